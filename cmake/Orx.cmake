@@ -1,0 +1,34 @@
+# Helpers shared by every folder.
+
+# orx_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...])
+# One GoogleTest program per module; every test runs headless and without sound hardware.
+function(orx_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE ORX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             ORX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;${T_ENV}"
+    LABELS "${T_LABELS}"
+    TIMEOUT 900)
+endfunction()
+
+# orx_add_fuzzer(NAME SOURCES ... LIBS ... CORPUS dir)
+# libFuzzer targets build only with ORX_FUZZ=ON and clang. Without it, the same
+# entry point is linked into a replay program that runs the seed corpus as a test,
+# so every build checks the corpus still parses cleanly.
+function(orx_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(ORX_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+  elseif(ORX_TESTS)
+    add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz_replay_main.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+    add_test(NAME ${name}_corpus COMMAND ${name}_replay ${F_CORPUS})
+  endif()
+endfunction()

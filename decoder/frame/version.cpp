@@ -1,0 +1,6 @@
+#include "QUOLAN_Decoder.h"
+
+const char *QL_GetDecoderSDKVersion(void)
+{
+    return "1.00.02C.D";
+}

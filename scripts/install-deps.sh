@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package the tree needs to build, test and run.
+# Idempotent: packages already present are left as they are.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  clang libclang-rt-14-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # video, audio and still images
+  libavcodec-dev libavutil-dev libswscale-dev ffmpeg
+  libspandsp-dev libjpeg62-turbo-dev libsdl2-dev libasound2-dev
+  # on-screen text
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei unifont
+  # configuration, network, web, crypto
+  libpugixml-dev libasio-dev libcurl4-openssl-dev libssl-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#packages[@]} packages present"
+  exit 0
+fi
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
