@@ -1,19 +1,23 @@
 /* The platform layer: the few operating-system services the libraries and
  * applications use, behind one small interface each.
  *
- * Threading: every function here may be called from any thread. */
+ *   ql/window.h            windows (QL_HWND): posted messages and video surfaces (C)
+ *   ql/headless_window.h   a window without a screen for tests and tools (C++)
+ *   ql/picture.h           conversion of presented pictures to RGB24 (C++)
+ *   ql/event.h             auto- and manual-reset events (C++)
+ *   ql/thread_message.h    per-thread message queues, QL_WM_QUIT (C++)
+ *   ql/lock.h              recursive and recursive timed locks (C++)
+ *   ql/thread.h            owned, named threads with a stop event (C++)
+ *   ql/periodic_timer.h    the periodic timer that paces frame output (C++)
+ *
+ * Threading: every function declared here may be called from any thread. */
 #ifndef QL_PLATFORM_H
 #define QL_PLATFORM_H
 
 #include <stdint.h>
 
-#if defined(__GNUC__)
-#define QL_PLATFORM_API __attribute__((visibility("default")))
-#define QL_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
-#else
-#define QL_PLATFORM_API
-#define QL_PRINTF_FORMAT(fmt, args)
-#endif
+#include "ql/export.h"
+#include "ql/window.h"
 
 #ifdef __cplusplus
 extern "C" {
