@@ -1,0 +1,139 @@
+// The periodic timer: tick count under load, and stop from the places that
+// would deadlock a careless timer.
+#include "ql/periodic_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Keeps the other cores busy while it lives.
+class CpuLoad {
+public:
+    CpuLoad()
+    {
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i + 1 < cores; ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned long sink = 0;
+                while (!m_done.load(std::memory_order_relaxed)) sink = sink + 1;
+            });
+    }
+    ~CpuLoad()
+    {
+        m_done = true;
+        for (auto &t : m_threads) t.join();
+    }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::vector<std::thread> m_threads;
+};
+
+TEST(PeriodicTimer, FortyMillisecondTimerFiresTwentyFiveTimesASecondUnderLoad)
+{
+    CpuLoad load;
+    std::atomic<int> ticks{0};
+    ql::PeriodicTimer timer("ql-frame-timer");
+    const auto begin = Clock::now();
+    ASSERT_TRUE(timer.start(40, [&] { ++ticks; }));
+    std::this_thread::sleep_until(begin + 1s);
+    const int in_one_second = ticks.load();
+    timer.stop();
+    EXPECT_GE(in_one_second, 23);
+    EXPECT_LE(in_one_second, 27);
+}
+
+TEST(PeriodicTimer, NoCallbackRunsAfterStopReturns)
+{
+    std::atomic<int> ticks{0};
+    std::atomic<bool> inside{false};
+    ql::PeriodicTimer timer;
+    ASSERT_TRUE(timer.start(1, [&] {
+        inside = true;
+        std::this_thread::sleep_for(2ms);
+        ++ticks;
+        inside = false;
+    }));
+    while (ticks < 5) std::this_thread::sleep_for(1ms);
+    timer.stop();
+    EXPECT_FALSE(inside);
+    EXPECT_FALSE(timer.running());
+    const int at_stop = ticks;
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(ticks.load(), at_stop);
+}
+
+TEST(PeriodicTimer, StopFromInsideTheCallbackEndsTheTimer)
+{
+    std::atomic<int> ticks{0};
+    ql::PeriodicTimer timer;
+    ASSERT_TRUE(timer.start(2, [&] {
+        if (++ticks == 3) timer.stop();
+    }));
+    for (int i = 0; i < 5000 && timer.running(); ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(timer.running());
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(ticks.load(), 3);
+}
+
+TEST(PeriodicTimer, RestartFromInsideTheCallbackSwitchesCallback)
+{
+    std::atomic<int> first{0};
+    std::atomic<int> second{0};
+    ql::PeriodicTimer timer;
+    ASSERT_TRUE(timer.start(2, [&] {
+        ++first;
+        timer.start(1, [&] { ++second; });
+    }));
+    for (int i = 0; i < 5000 && second < 3; ++i) std::this_thread::sleep_for(1ms);
+    timer.stop();
+    EXPECT_EQ(first.load(), 1);
+    EXPECT_GE(second.load(), 3);
+}
+
+// The owner holds a lock the callback wants and stops the timer: the bounded
+// stop gives up, the owner goes on, and the callback finishes once the lock is
+// free, without another call after it.
+TEST(PeriodicTimer, StopWhileHoldingTheCallbacksLockDoesNotDeadlock)
+{
+    std::mutex shared;
+    std::atomic<int> ticks{0};
+    std::atomic<bool> entered{false};
+    auto timer = std::make_unique<ql::PeriodicTimer>();
+    {
+        std::unique_lock<std::mutex> hold(shared);
+        ASSERT_TRUE(timer->start(1, [&] {
+            entered = true;
+            std::lock_guard<std::mutex> guard(shared);
+            ++ticks;
+        }));
+        while (!entered) std::this_thread::sleep_for(1ms);
+        timer->stop(30);
+        EXPECT_FALSE(timer->running());
+    }
+    timer.reset();
+    for (int i = 0; i < 5000 && ticks < 1; ++i) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(ticks.load(), 1);
+}
+
+TEST(PeriodicTimer, RefusesBadArguments)
+{
+    ql::PeriodicTimer timer;
+    EXPECT_FALSE(timer.start(0, [] {}));
+    EXPECT_FALSE(timer.start(-40, [] {}));
+    EXPECT_FALSE(timer.start(40, nullptr));
+    EXPECT_FALSE(timer.running());
+}
+
+} // namespace
