@@ -13,3 +13,10 @@ TEST(Tick, AdvancesWithTheSteadyClock)
     EXPECT_GE(after - before, 20);
     EXPECT_EQ(static_cast<uint32_t>(after), static_cast<uint32_t>(after));
 }
+
+TEST(Tick, ThirtyTwoBitTickIsTheLowPartOfTheSixtyFourBitOne)
+{
+    const int64_t wide = ql_tick_ms64();
+    const uint32_t narrow = ql_tick_ms();
+    EXPECT_LE(static_cast<uint32_t>(narrow - static_cast<uint32_t>(wide)), 50u);
+}

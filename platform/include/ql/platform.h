@@ -9,6 +9,7 @@
  *   ql/lock.h              recursive and recursive timed locks (C++)
  *   ql/thread.h            owned, named threads with a stop event (C++)
  *   ql/periodic_timer.h    the periodic timer that paces frame output (C++)
+ *   ql/message_box.h       message boxes a library asks for, through the application's hook (C)
  *
  * Threading: every function declared here may be called from any thread. */
 #ifndef QL_PLATFORM_H
@@ -17,6 +18,7 @@
 #include <stdint.h>
 
 #include "ql/export.h"
+#include "ql/message_box.h"
 #include "ql/window.h"
 
 #ifdef __cplusplus
