@@ -53,6 +53,41 @@ TEST(PeriodicTimer, FortyMillisecondTimerFiresTwentyFiveTimesASecondUnderLoad)
     EXPECT_LE(in_one_second, 27);
 }
 
+// Deadlines are absolute: a callback that takes most of the period does not
+// push the next one back (a sleep-after-callback timer would fire about 15 times).
+TEST(PeriodicTimer, SlowCallbacksDoNotMakeTheTimerDrift)
+{
+    std::atomic<int> ticks{0};
+    ql::PeriodicTimer timer;
+    const auto begin = Clock::now();
+    ASSERT_TRUE(timer.start(20, [&] {
+        std::this_thread::sleep_for(12ms);
+        ++ticks;
+    }));
+    std::this_thread::sleep_until(begin + 512ms);
+    const int counted = ticks.load();
+    timer.stop();
+    EXPECT_GE(counted, 23);
+    EXPECT_LE(counted, 27);
+}
+
+// One callback blocks for ten periods: the ticks lost meanwhile are skipped,
+// not fired in a burst afterwards.
+TEST(PeriodicTimer, TicksLostToALongCallbackAreSkipped)
+{
+    std::atomic<int> ticks{0};
+    ql::PeriodicTimer timer;
+    const auto begin = Clock::now();
+    ASSERT_TRUE(timer.start(10, [&] {
+        if (++ticks == 3) std::this_thread::sleep_for(100ms);
+    }));
+    std::this_thread::sleep_until(begin + 305ms);
+    const int counted = ticks.load();
+    timer.stop();
+    EXPECT_GE(counted, 17); // about 30 - 10 + 1
+    EXPECT_LE(counted, 25); // a burst would bring it back to 30
+}
+
 TEST(PeriodicTimer, NoCallbackRunsAfterStopReturns)
 {
     std::atomic<int> ticks{0};
