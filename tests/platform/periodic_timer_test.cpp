@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -141,25 +142,29 @@ TEST(PeriodicTimer, RestartFromInsideTheCallbackSwitchesCallback)
 // free, without another call after it.
 TEST(PeriodicTimer, StopWhileHoldingTheCallbacksLockDoesNotDeadlock)
 {
-    std::mutex shared;
-    std::atomic<int> ticks{0};
-    std::atomic<bool> entered{false};
+    // Shared with the callback, which outlives the stop.
+    struct State {
+        std::mutex lock;
+        std::atomic<int> ticks{0};
+        std::atomic<bool> entered{false};
+    };
+    auto state = std::make_shared<State>();
     auto timer = std::make_unique<ql::PeriodicTimer>();
     {
-        std::unique_lock<std::mutex> hold(shared);
-        ASSERT_TRUE(timer->start(1, [&] {
-            entered = true;
-            std::lock_guard<std::mutex> guard(shared);
-            ++ticks;
+        std::unique_lock<std::mutex> hold(state->lock);
+        ASSERT_TRUE(timer->start(1, [state] {
+            state->entered = true;
+            std::lock_guard<std::mutex> guard(state->lock);
+            ++state->ticks;
         }));
-        while (!entered) std::this_thread::sleep_for(1ms);
+        while (!state->entered) std::this_thread::sleep_for(1ms);
         timer->stop(30);
         EXPECT_FALSE(timer->running());
     }
     timer.reset();
-    for (int i = 0; i < 5000 && ticks < 1; ++i) std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 5000 && state->ticks < 1; ++i) std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(ticks.load(), 1);
+    EXPECT_EQ(state->ticks.load(), 1);
 }
 
 TEST(PeriodicTimer, RefusesBadArguments)
