@@ -4,6 +4,8 @@
 
 #include <pthread.h>
 
+#include <system_error>
+
 namespace ql {
 
 struct Thread::State {
@@ -34,15 +36,20 @@ bool Thread::start(const std::string &name, Body body)
     m_state = state;
     Event started(Event::Reset::manual);
     ThreadId id = 0;
-    m_thread = std::thread([state, body = std::move(body), &started, &id] {
-        pthread_setname_np(pthread_self(), state->name.c_str());
-        ensure_message_queue();
-        id = current_thread_id();
-        started.set();
-        state->go.wait(Event::infinite);
-        body(state->stop);
-        state->ended.set();
-    });
+    try {
+        m_thread = std::thread([state, body = std::move(body), &started, &id] {
+            pthread_setname_np(pthread_self(), state->name.c_str());
+            ensure_message_queue();
+            id = current_thread_id();
+            started.set();
+            state->go.wait(Event::infinite);
+            body(state->stop);
+            state->ended.set();
+        });
+    } catch (const std::system_error &e) {
+        ql_trace("thread %s could not be started: %s", state->name.c_str(), e.what());
+        return false;
+    }
     started.wait(Event::infinite);
     m_id = id;
     state->go.set();

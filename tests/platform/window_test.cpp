@@ -233,6 +233,7 @@ TEST(Window, DestroyWhileOthersPostAndPresentNeverCallsTheDestroyedHost)
                 default: ok = ql_window_client_size(w, &cx, &cy); break;
                 }
                 delivered += ok;
+                if (!ok) std::this_thread::yield();
             }
         });
     }

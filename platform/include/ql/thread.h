@@ -36,7 +36,7 @@ public:
     Thread &operator=(const Thread &) = delete;
 
     // Starts the body on a new thread named name (cut to 15 bytes). False when a
-    // thread is still running here.
+    // thread is still running here or the system cannot start one.
     bool start(const std::string &name, Body body);
     // Sets the stop event and waits up to bound_ms for the body to return. True
     // when the thread ended and was joined (or none was running). Event::infinite
