@@ -22,7 +22,7 @@ AudioFrameBuffer::~AudioFrameBuffer()
 
 int AudioFrameBuffer::Init(int blockSize, int blockCount)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     m_pBuffer.reset();
     m_nCapacity = m_nFreeSize = m_nReadPos = m_nWritePos = 0;
     m_bHasData = false;
@@ -38,7 +38,7 @@ int AudioFrameBuffer::Init(int blockSize, int blockCount)
 
 int AudioFrameBuffer::Write(const uint8_t *data, int len)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     if (!m_pBuffer || !data || len <= 0 || len > m_nCapacity) return 0;
     if (m_nFreeSize < len) return 0;
     m_nWritePos = ql::RingWrite(m_pBuffer.get(), m_nCapacity, m_nWritePos, data, len);
@@ -49,7 +49,7 @@ int AudioFrameBuffer::Write(const uint8_t *data, int len)
 
 int AudioFrameBuffer::Read(uint8_t *dst, int len)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     m_nLastReadSize = len;
     if (!m_pBuffer || !dst || len <= 0 || m_nCapacity - m_nFreeSize < len) return 0;
     m_nReadPos = ql::RingRead(m_pBuffer.get(), m_nCapacity, m_nReadPos, dst, len);
@@ -70,38 +70,38 @@ int AudioFrameBuffer::Read(uint8_t *dst, int len)
 
 int AudioFrameBuffer::QueuedBlocks() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     if (m_nLastReadSize <= 0) return 0;
     return (m_nCapacity - m_nFreeSize) / m_nLastReadSize;
 }
 
 int AudioFrameBuffer::UsedBytes() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     return m_nCapacity - m_nFreeSize;
 }
 
 int AudioFrameBuffer::FreeBytes() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     return m_nFreeSize;
 }
 
 int AudioFrameBuffer::LastReadSize() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     return m_nLastReadSize;
 }
 
 bool AudioFrameBuffer::HasData() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     return m_bHasData;
 }
 
 void AudioFrameBuffer::Clear()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     m_nFreeSize = m_nCapacity;
     m_nReadPos = m_nWritePos = 0;
     if (m_pBuffer) std::memset(m_pBuffer.get(), 0, static_cast<size_t>(m_nCapacity));
@@ -109,7 +109,7 @@ void AudioFrameBuffer::Clear()
 
 void AudioFrameBuffer::Release()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     Clear();
     m_pBuffer.reset();
     m_nCapacity = m_nFreeSize = 0;
@@ -117,7 +117,7 @@ void AudioFrameBuffer::Release()
 
 void AudioFrameBuffer::Trim(int n)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     if (!m_pBuffer || n < 0) return;
     int64_t excess = static_cast<int64_t>(m_nCapacity) - static_cast<int64_t>(n) * m_nLastReadSize -
                            m_nFreeSize;
@@ -129,18 +129,18 @@ void AudioFrameBuffer::Trim(int n)
 
 void AudioFrameBuffer::SetEqualised(bool on)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     m_bEqualised = on;
 }
 
 void AudioFrameBuffer::SetEnabled(bool on)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     m_bEnabled = on;
 }
 
 bool AudioFrameBuffer::IsEnabled() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     return m_bEnabled;
 }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 
+#include "ql/lock.h"
+
 class CG726ADecoder;
 class MpegAudioDecoder;
 
@@ -79,7 +81,7 @@ private:
     void DecodeVoiceFrames(const uint8_t *frames, int length, Sink &&sink);
     bool EnsureVoiceCodec();
 
-    mutable std::recursive_mutex m_lock;
+    mutable ql::RecursiveLock m_lock;
     // guarded by m_lock
     int m_nWritePos = 0;
     int m_nReadPos = 0;

@@ -410,7 +410,12 @@ typedef struct HI_VOICE_STATE {
 
 QL_API int32_t HI_VOICE_EncReset(HI_VOICE_STATE *state, int16_t mode);
 /* Encodes sample_count (1 to 481) samples of 8000 Hz mono PCM into one frame
- * (4-byte header, then the payload; 2 x frame[2] + 4 bytes). */
+ * (4-byte header, then the payload; 2 x frame[2] + 4 bytes). A count whose codes do
+ * not fill whole 16-bit words is completed by repeating the last sample, so such a
+ * frame decodes to up to 15 samples more than were given. Modes 4-7 pack the first
+ * code into the most significant bits of a byte, 36-39 into the least significant;
+ * mode 3 is DVI4 (big-endian predictor, first code in the high nibble), 35 the same
+ * with the nibbles of each code byte swapped. */
 QL_API int32_t HI_VOICE_EncodeFrame(HI_VOICE_STATE *state, const int16_t *samples, uint8_t *frame,
                                     int16_t sample_count);
 QL_API int32_t HI_VOICE_DecReset(HI_VOICE_STATE *state, int16_t mode);

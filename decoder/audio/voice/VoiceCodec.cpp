@@ -78,18 +78,25 @@ Codec *Checked(HI_VOICE_STATE *state, Role role)
     return c->magic == kMagic && c->role == role ? c : nullptr;
 }
 
+// Samples a frame must hold so that its codes fill whole 16-bit words.
+int SampleUnit(int mode)
+{
+    const int base = BaseMode(mode);
+    if (base == kG711A || base == kG711U) return 2;
+    if (base == kAdpcm) return 4;
+    switch (G726Bits(mode)) {
+    case 2: return 8;
+    case 4: return 4;
+    default: return 16;
+    }
+}
+
 int EncodePayload(Codec *c, const int16_t *samples, int count, uint8_t *out)
 {
     const int base = BaseMode(c->mode);
     if (base == kG711A || base == kG711U) return g711_encode(&c->g711, out, samples, count);
     if (base == kAdpcm) {
-        int n = ima_adpcm_encode(&c->ima, out, samples, count);
-        if (c->ima.bits & 1) {
-            // An odd count leaves one code pending; it closes this frame in the high nibble.
-            out[n++] = static_cast<uint8_t>(c->ima.ima_byte << 4);
-            c->ima.ima_byte = 0;
-            c->ima.bits = 0;
-        }
+        const int n = ima_adpcm_encode(&c->ima, out, samples, count);
         if (Alternative(c->mode)) SwapNibbles(out + kHeaderBytes, n - kHeaderBytes);
         return n;
     }
@@ -132,10 +139,17 @@ int32_t EncodeFrame(HI_VOICE_STATE *state, const int16_t *samples, uint8_t *fram
     if (!c) return static_cast<int32_t>(HI_VOICE_ERR_NULL_STATE);
     if (count < 1 || count > HI_VOICE_MAX_SAMPLES_PER_ENCODE) return static_cast<int32_t>(HI_VOICE_ERR_LENGTH);
 
-    // Worst case 4 + 241 bytes (DVI4) or 481 bytes (G.711); the work area covers any payload.
+    // The header counts whole words, so a decoder cannot tell padding from codes. The
+    // last sample is repeated up to a whole word instead: the decoder then decodes
+    // exactly what the encoder encoded and both keep the same prediction state.
+    const int unit = SampleUnit(c->mode);
+    const int padded = (count + unit - 1) / unit * unit;
+    int16_t input[HI_VOICE_MAX_SAMPLES_PER_ENCODE + 16];
+    std::memcpy(input, samples, static_cast<size_t>(count) * sizeof *samples);
+    for (int i = count; i < padded; ++i) input[i] = samples[count - 1];
+
     uint8_t payload[kMaxPayloadBytes + 8];
-    int n = EncodePayload(c, samples, count, payload);
-    if (n & 1) payload[n++] = 0;
+    const int n = EncodePayload(c, input, padded, payload);
     frame[0] = 0x00;
     frame[1] = 0x01;
     frame[2] = static_cast<uint8_t>(n / 2);

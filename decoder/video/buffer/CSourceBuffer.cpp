@@ -10,7 +10,7 @@
 int CSourceBuffer::Init(int size)
 {
     if (size < 0) return 0;
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     m_pBuffer.reset();
     m_nBufferSize = m_nFreeSize = m_nWritePos = m_nReadPos = 0;
     // A size of 0 is allowed and leaves a ring that refuses every write.
@@ -23,7 +23,7 @@ int CSourceBuffer::Init(int size)
 
 void CSourceBuffer::Reset()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     if (m_nBufferSize <= 0) return;
     m_nWritePos = m_nReadPos = 0;
     m_nFreeSize = m_nBufferSize;
@@ -32,7 +32,7 @@ void CSourceBuffer::Reset()
 
 int CSourceBuffer::Write(const uint8_t *data, int len)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     if (!m_pBuffer || !data || len <= 0 || len > m_nBufferSize || len > m_nFreeSize) return 0;
     if (m_nBufferSize - m_nWritePos < len) ql_trace("size <= (m_nBufferSize - m_nWritePos");
     m_nWritePos = ql::RingWrite(m_pBuffer.get(), m_nBufferSize, m_nWritePos, data, len);
@@ -42,7 +42,7 @@ int CSourceBuffer::Write(const uint8_t *data, int len)
 
 int CSourceBuffer::Read(uint8_t *dst, int max)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     const int used = m_nBufferSize - m_nFreeSize;
     if (used <= 0 || !m_pBuffer || !dst || max <= 0) return 0;
     const int n = std::min(max, used);
@@ -53,6 +53,6 @@ int CSourceBuffer::Read(uint8_t *dst, int max)
 
 int CSourceBuffer::GetFreeSize() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     return m_nFreeSize;
 }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+#include "ql/lock.h"
+
 class CSourceBuffer {
 public:
     CSourceBuffer() = default;
@@ -28,7 +30,7 @@ public:
     int GetFreeSize() const;
 
 private:
-    mutable std::recursive_mutex m_lock;
+    mutable ql::RecursiveLock m_lock;
     // guarded by m_lock
     int m_nWritePos = 0;
     int m_nReadPos = 0;

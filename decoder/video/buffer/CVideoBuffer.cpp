@@ -17,7 +17,7 @@ CVideoBuffer::CVideoBuffer()
 
 int CVideoBuffer::Init(int size)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     m_pData.reset();
     m_nDataSize = 0;
     ResetLocked();
@@ -30,7 +30,7 @@ int CVideoBuffer::Init(int size)
 
 void CVideoBuffer::Reset()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     ResetLocked();
 }
 
@@ -45,7 +45,7 @@ void CVideoBuffer::ResetLocked()
 
 void CVideoBuffer::PutFrame(const uint8_t *data, int len, uint32_t tag, uint64_t time)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     if (m_nFrameCount >= kMaxFrames) {
         ++m_stats.droppedForCount;
         return;
@@ -75,7 +75,7 @@ void CVideoBuffer::PutFrame(const uint8_t *data, int len, uint32_t tag, uint64_t
 
 void CVideoBuffer::DropOldest()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     if (m_nFrameCount <= 0) return;
     m_nFreeSize += m_pReadSlot->length;
     m_nReadPos = ql::RingAdvance(m_nDataSize, m_nReadPos, m_pReadSlot->length);
@@ -87,7 +87,7 @@ void CVideoBuffer::DropOldest()
 int CVideoBuffer::GetFrame(uint8_t *dst, int capacity, int &len, uint32_t &tag, uint64_t &time,
                            uint64_t &nextTime)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     len = 0;
     tag = 0;
     for (;;) {
@@ -128,13 +128,13 @@ int CVideoBuffer::GetFrame(uint8_t *dst, int capacity, int &len, uint32_t &tag, 
 
 uint32_t CVideoBuffer::PeekTag() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     return m_nFrameCount > 0 ? m_pReadSlot->tag : 0;
 }
 
 int CVideoBuffer::PeekTag(uint32_t &tag) const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     if (m_nFrameCount <= 0) return 0;
     tag = m_pReadSlot->tag;
     return 1;
@@ -142,7 +142,7 @@ int CVideoBuffer::PeekTag(uint32_t &tag) const
 
 int CVideoBuffer::PeekTime(uint64_t &time) const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     if (m_nFrameCount <= 0) return 0;
     time = m_pReadSlot->Time();
     return 1;
@@ -150,12 +150,12 @@ int CVideoBuffer::PeekTime(uint64_t &time) const
 
 int CVideoBuffer::GetFrameCount() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     return m_nFrameCount;
 }
 
 CVideoBuffer::Stats CVideoBuffer::GetStats() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
     return m_stats;
 }

@@ -16,6 +16,8 @@
 #include <memory>
 #include <mutex>
 
+#include "ql/lock.h"
+
 class CVideoBuffer {
 public:
     static constexpr int kSlotCount = 500;
@@ -66,7 +68,7 @@ private:
     void DropOldest();
     void ResetLocked();
 
-    mutable std::recursive_mutex m_lock;
+    mutable ql::RecursiveLock m_lock;
     // guarded by m_lock
     std::unique_ptr<uint8_t[]> m_pData;
     FrameSlot m_slots[kSlotCount];
