@@ -1,0 +1,74 @@
+// Recording index exports: the multi-file engine's list, and the standalone builders.
+#include "frame/Dispatch.h"
+
+#include <cstring>
+
+using ql::WithMul;
+
+// M
+int32_t QL_ShowIndexList(QL_HDECODER handle, void *user1, void *user2, IndexListCallback callback)
+{
+    if (!callback)
+        return 0;
+    return WithMul(handle, [&](CMulPlay &m) { return m.ShowIndexList(user1, user2, callback); });
+}
+
+// M
+int32_t QL_SetSelectIndexItem(QL_HDECODER handle, int64_t item, int32_t flag)
+{
+    return WithMul(handle, [&](CMulPlay &m) { return m.SetSelectIndexItem(item, flag); });
+}
+
+// M; a null destination does nothing.
+int32_t QL_CopySelectToDir(QL_HDECODER handle, const char *destination)
+{
+    if (!destination || !*destination)
+        return 0;
+    return WithMul(handle, [&](CMulPlay &m) { return m.CopySelectToDir(destination); });
+}
+
+// M
+int32_t QL_GetFilePathByTime(QL_HDECODER handle, int64_t time, int32_t channel, char *path)
+{
+    if (!path)
+        return 0;
+    return WithMul(handle, [&](CMulPlay &m) { return m.GetFilePathByTime(time, channel, path, QL_PATH_BUFFER_SIZE); });
+}
+
+// M
+int32_t QL_CloseIndexFile(QL_HDECODER handle)
+{
+    return WithMul(handle, [&](CMulPlay &m) { return m.CloseIndexFile(); });
+}
+
+// M
+int32_t QL_SetFileNameParam(QL_HDECODER handle, const FolderSearchParameters *params)
+{
+    if (!params)
+        return 0;
+    return WithMul(handle, [&](CMulPlay &m) { return m.SetFileNameParam(*params); });
+}
+
+// Building "index0.conf" arrives with the recording index; until then it fails
+// and leaves an empty output path.
+int32_t QL_CreateIndexFileBySort(const char *folder, char *output_path)
+{
+    if (!folder || !output_path)
+        return 0;
+    output_path[0] = '\0';
+    return 0;
+}
+
+// The background index job arrives with the recording index; no job is started yet.
+QL_HINDEXJOB QL_StartCreateFileIndex(const char *names, int32_t count, const char *output_path, QL_HWND /*window*/,
+                                     uint32_t /*message*/)
+{
+    if (!names || !ql::InRange(count, 1, 10) || !output_path)
+        return nullptr;
+    return nullptr;
+}
+
+int32_t QL_StopCreateFileIndex(QL_HINDEXJOB job)
+{
+    return ql::Guarded(0, [&] { return ql::IndexJobHandles().Remove(job) ? 1 : 0; });
+}
