@@ -2,7 +2,7 @@
 #include "frame/ApiGuard.h"
 #include "frame/Library.h"
 #include "frame/SystemSupport.h"
-#include "video/BmpWriter.h"
+#include "video/still/BmpWriter.h"
 
 int32_t QL_IsSystemSupport(void)
 {

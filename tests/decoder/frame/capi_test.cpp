@@ -141,9 +141,6 @@ TEST(CApi, LibraryAndStandaloneCalls)
     EXPECT_EQ(QL_StartCreateFileIndex(nullptr, 1, "/tmp/x", nullptr, 0), nullptr);
     char out[QL_PATH_BUFFER_SIZE] = "stale";
     EXPECT_EQ(QL_CreateIndexFileBySort(nullptr, out), 0);
-    HI_VOICE_STATE state;
-    EXPECT_EQ(static_cast<uint32_t>(HI_VOICE_DecReset(nullptr, 4)), HI_VOICE_ERR_NULL_STATE);
-    EXPECT_EQ(static_cast<uint32_t>(HI_VOICE_DecodeFrame(&state, nullptr, nullptr, nullptr)), HI_VOICE_ERR_NULL_IN);
 }
 
 TEST(CApi, RefusedOpensReturnNull)

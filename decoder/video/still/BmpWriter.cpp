@@ -1,4 +1,4 @@
-#include "video/BmpWriter.h"
+#include "video/still/BmpWriter.h"
 
 #include "frame/AtomicFile.h"
 
