@@ -1,7 +1,7 @@
 #include "orx/common/ConfigPaths.h"
 
 #include "orx/common/Settings.h"
-#include "AtomicFile.h"
+#include "FileIo.h"
 
 #include <cerrno>
 #include <climits>
@@ -91,10 +91,11 @@ std::string ConfigDir()
 
 std::string DataDir()
 {
-    std::string candidates[] = {
+    std::string exeDir = ExecutableDir();
+    const std::string candidates[] = {
         WithSlash(EnvPath("ORX_DATA_DIR")),
         WithSlash(ORX_INSTALL_DATA_DIR),
-        ExecutableDir().empty() ? std::string() : ExecutableDir() + "../share/orx/",
+        exeDir.empty() ? std::string() : exeDir + "../share/orx/",
         WithSlash(ORX_SOURCE_RESOURCES_DIR),
     };
     for (const std::string &dir : candidates)

@@ -1,6 +1,6 @@
 #include "orx/common/Xml.h"
 
-#include "AtomicFile.h"
+#include "FileIo.h"
 #include "XmlEncoding.h"
 
 #include <pugixml.hpp>
@@ -114,6 +114,7 @@ bool CXml::Open(const std::string &fileName)
 {
     m_impl->doc.reset();
     m_impl->loaded = false;
+    m_fileName.clear();
     std::string bytes;
     if (fileName.empty() || !ReadSmallFile(fileName, kMaxDocumentBytes, bytes)) return false;
     if (!m_impl->Load(bytes)) return false;

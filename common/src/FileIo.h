@@ -1,6 +1,7 @@
-// Writing a file so that readers see either the old or the new content, never a part.
-#ifndef ORX_COMMON_ATOMIC_FILE_H
-#define ORX_COMMON_ATOMIC_FILE_H
+// Reading small files whole, and writing files so that readers see either the
+// old or the new content, never a part.
+#ifndef ORX_COMMON_FILE_IO_H
+#define ORX_COMMON_FILE_IO_H
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "FileIo.h"
 
 #include <cerrno>
 #include <climits>
