@@ -281,3 +281,10 @@ TEST(Window, DestroyFromInsideItsOwnPostReturns)
 }
 
 } // namespace
+
+extern "C" int ql_c_header_check(void);
+
+TEST(Window, CHeadersWorkFromC)
+{
+    EXPECT_EQ(ql_c_header_check(), 1);
+}
