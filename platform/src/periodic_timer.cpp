@@ -98,7 +98,7 @@ void PeriodicTimer::run(const std::shared_ptr<Shared> &shared, const Event &stop
             continue;
         }
         next += shared->period;
-        if (now - next >= shared->period) next += (now - next) / shared->period * shared->period;
+        if (now - next > max_catch_up * shared->period) next += (now - next) / shared->period * shared->period;
     }
     t_current_timer = nullptr;
 }

@@ -40,16 +40,36 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// Counts the calls made up to a moment, by the time each call began.
+class CallLog {
+public:
+    void record()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_calls.push_back(Clock::now());
+    }
+    int count_until(Clock::time_point end) const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return static_cast<int>(std::count_if(m_calls.begin(), m_calls.end(), [&](auto t) { return t <= end; }));
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<Clock::time_point> m_calls;
+};
+
 TEST(PeriodicTimer, FortyMillisecondTimerFiresTwentyFiveTimesASecondUnderLoad)
 {
     CpuLoad load;
-    std::atomic<int> ticks{0};
+    CallLog calls;
     ql::PeriodicTimer timer("ql-frame-timer");
     const auto begin = Clock::now();
-    ASSERT_TRUE(timer.start(40, [&] { ++ticks; }));
-    std::this_thread::sleep_until(begin + 1s);
-    const int in_one_second = ticks.load();
+    ASSERT_TRUE(timer.start(40, [&] { calls.record(); }));
+    std::this_thread::sleep_until(begin + 1100ms);
     timer.stop();
+    // The 25th call is due at 1000 ms; half a period of grace for its start.
+    const int in_one_second = calls.count_until(begin + 1020ms);
     EXPECT_GE(in_one_second, 23);
     EXPECT_LE(in_one_second, 27);
 }
@@ -72,21 +92,24 @@ TEST(PeriodicTimer, SlowCallbacksDoNotMakeTheTimerDrift)
     EXPECT_LE(counted, 27);
 }
 
-// One callback blocks for ten periods: the ticks lost meanwhile are skipped,
-// not fired in a burst afterwards.
-TEST(PeriodicTimer, TicksLostToALongCallbackAreSkipped)
+// Ticks missed while the thread was late are made up, but only up to
+// max_catch_up of them: after a callback that blocks for 40 periods the timer
+// does not fire 40 calls in a burst.
+TEST(PeriodicTimer, MissedTicksAreMadeUpOnlyUpToALimit)
 {
-    std::atomic<int> ticks{0};
+    CallLog calls;
     ql::PeriodicTimer timer;
+    std::atomic<int> ticks{0};
     const auto begin = Clock::now();
-    ASSERT_TRUE(timer.start(20, [&] {
-        if (++ticks == 3) std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(timer.start(10, [&] {
+        calls.record();
+        if (++ticks == 3) std::this_thread::sleep_for(400ms);
     }));
-    std::this_thread::sleep_until(begin + 610ms);
-    const int counted = ticks.load();
+    std::this_thread::sleep_until(begin + 800ms);
     timer.stop();
-    EXPECT_GE(counted, 14); // about 30 - 10 + 1
-    EXPECT_LE(counted, 25); // a burst would bring it back to 30
+    const int counted = calls.count_until(begin + 705ms);
+    EXPECT_GE(counted, 15); // about 70 - 40 + 1 when the lost ticks are skipped
+    EXPECT_LE(counted, 50); // all 70 when every lost tick is fired late
 }
 
 TEST(PeriodicTimer, NoCallbackRunsAfterStopReturns)

@@ -1,8 +1,9 @@
 // A periodic timer: calls its callback every period on a thread of its own.
 // Deadlines are absolute on the steady clock (start + n x period), so the timer
-// does not drift; a callback that overruns is followed at once by the next call,
-// and when more than a whole period was lost, the lost ticks are skipped rather
-// than fired in a burst.
+// does not drift. Ticks that fell due while the thread was late (a slow callback,
+// a busy machine) are made up at once when at most max_catch_up were missed;
+// when more were missed, they are all skipped and the timer goes on with its
+// schedule, rather than firing a long burst.
 //
 // Threading: start, stop and the destructor are called by the owner, one thread
 // at a time, or from inside the callback. The callback runs on the timer's
@@ -29,6 +30,7 @@ namespace ql {
 class QL_PLATFORM_API PeriodicTimer {
 public:
     using Callback = std::function<void()>;
+    static constexpr int max_catch_up = 25;
 
     explicit PeriodicTimer(std::string thread_name = "ql-timer");
     ~PeriodicTimer();
