@@ -1,0 +1,136 @@
+#include "video/colour/ColourConvert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "video/colour/ColourTables.h"
+
+namespace ql {
+
+void convertI420ToRgb565(const PlanarPicture &src, const PictureRect &part, uint8_t *dst, int dstStride)
+{
+    const ColourTables &t = ColourTables::instance();
+    for (int row = 0; row < part.height; ++row) {
+        const int sy = part.y + row;
+        const uint8_t *yp = src.y + static_cast<size_t>(sy) * src.strideY + part.x;
+        const uint8_t *up = src.u + static_cast<size_t>(sy / 2) * src.strideUV;
+        const uint8_t *vp = src.v + static_cast<size_t>(sy / 2) * src.strideUV;
+        auto *out = reinterpret_cast<uint16_t *>(dst + static_cast<size_t>(row) * dstStride);
+        for (int col = 0; col < part.width; ++col) {
+            const int cx = (part.x + col) >> 1;
+            out[col] = t.rgb565(yp[col], up[cx], vp[cx]);
+        }
+    }
+}
+
+void convertUyvyToRgb565(const PackedPicture &src, const PictureRect &part, uint8_t *dst, int dstStride)
+{
+    const ColourTables &t = ColourTables::instance();
+    for (int row = 0; row < part.height; ++row) {
+        const uint8_t *in = src.data + static_cast<size_t>(part.y + row) * src.stride;
+        auto *out = reinterpret_cast<uint16_t *>(dst + static_cast<size_t>(row) * dstStride);
+        for (int col = 0; col < part.width; ++col) {
+            const int sx = part.x + col;
+            const uint8_t *pair = in + (sx & ~1) * 2;
+            out[col] = t.rgb565(pair[(sx & 1) ? 3 : 1], pair[0], pair[2]);
+        }
+    }
+}
+
+void packI420ToUyvy(const PlanarPicture &src, const PictureRect &part, uint8_t *dst, int dstStride)
+{
+    for (int row = 0; row < part.height; ++row) {
+        const int sy = part.y + row;
+        const uint8_t *yp = src.y + static_cast<size_t>(sy) * src.strideY + part.x;
+        const uint8_t *up = src.u + static_cast<size_t>(sy / 2) * src.strideUV + part.x / 2;
+        const uint8_t *vp = src.v + static_cast<size_t>(sy / 2) * src.strideUV + part.x / 2;
+        uint8_t *out = dst + static_cast<size_t>(row) * dstStride;
+        const int pairs = part.width / 2;
+        for (int i = 0; i < pairs; ++i) {
+            out[0] = up[i];
+            out[1] = yp[0];
+            out[2] = vp[i];
+            out[3] = yp[1];
+            out += 4;
+            yp += 2;
+        }
+        if (part.width & 1) {
+            out[0] = up[pairs];
+            out[1] = yp[0];
+        }
+    }
+}
+
+void copyPacked16(const PackedPicture &src, const PictureRect &part, uint8_t *dst, int dstStride)
+{
+    for (int row = 0; row < part.height; ++row)
+        std::memcpy(dst + static_cast<size_t>(row) * dstStride,
+                    src.data + static_cast<size_t>(part.y + row) * src.stride + part.x * 2,
+                    static_cast<size_t>(part.width) * 2);
+}
+
+void widenRgb565ToBgr24(const uint8_t *src, int srcStride, int width, int height, uint8_t *dst, int dstStride,
+                        bool flip)
+{
+    for (int row = 0; row < height; ++row) {
+        const auto *in = reinterpret_cast<const uint16_t *>(src + static_cast<size_t>(row) * srcStride);
+        uint8_t *out = dst + static_cast<size_t>(flip ? height - 1 - row : row) * dstStride;
+        for (int col = 0; col < width; ++col) {
+            const uint16_t p = in[col];
+            out[0] = static_cast<uint8_t>((p & 0x1F) << 3);
+            out[1] = static_cast<uint8_t>(((p >> 5) & 0x3F) << 2);
+            out[2] = static_cast<uint8_t>((p >> 11) << 3);
+            out += 3;
+        }
+    }
+}
+
+namespace {
+uint8_t clampFloor(double v)
+{
+    return static_cast<uint8_t>(std::clamp(static_cast<int>(std::floor(v)), 0, 255));
+}
+}  // namespace
+
+void convertUyvyToRgb24Snapshot(const uint8_t *src, int srcStride, int width, int height, uint8_t *dst)
+{
+    for (int row = 0; row < height; ++row) {
+        const uint8_t *in = src + static_cast<size_t>(row) * srcStride;
+        uint8_t *out = dst + static_cast<size_t>(row) * width * 3;
+        for (int col = 0; col < width; ++col) {
+            const uint8_t *pair = in + (col & ~1) * 2;
+            const double y = pair[(col & 1) ? 3 : 1] * 0.9999695;
+            const double u = pair[0] - 128.0;
+            const double v = pair[2] - 128.0;
+            out[0] = clampFloor(y - 0.0009508 * u + 1.1359061 * v);
+            out[1] = clampFloor(y - 0.3959609 * u - 0.5782955 * v);
+            out[2] = clampFloor(y + 2.04112 * u - 0.0016314 * v);
+            out += 3;
+        }
+    }
+}
+
+Yuv rgbToYuvBt601(int r, int g, int b)
+{
+    return Yuv{(257 * r + 504 * g + 98 * b + 16000) / 1000, (-148 * r - 291 * g + 439 * b + 128000) / 1000,
+               (439 * r - 368 * g - 71 * b + 128000) / 1000};
+}
+
+uint16_t uyvyWordToRgb565(uint16_t word)
+{
+    const int c = word & 0xFF;
+    return ColourTables::instance().rgb565(word >> 8, c, c);
+}
+
+uint16_t rgb565ToUyvyWord(uint16_t pixel)
+{
+    const int r = (pixel >> 11) << 3;
+    const int g = ((pixel >> 5) & 0x3F) << 2;
+    const int b = (pixel & 0x1F) << 3;
+    // Full-range luma, the inverse of the table conversion's grey axis.
+    const int y = (299 * r + 587 * g + 114 * b + 500) / 1000;
+    return static_cast<uint16_t>((std::min(y, 255) << 8) | 0x80);
+}
+
+}  // namespace ql

@@ -1,0 +1,210 @@
+#include "video/display/ChannelVideo.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "video/colour/ColourConvert.h"
+
+namespace ql {
+
+ChannelVideo::ChannelVideo(std::recursive_mutex &libraryLock) : m_libraryLock(libraryLock)
+{
+    m_display.SetBitmapOverlays(&m_bitmaps);
+    for (VideoDisplay &d : m_split) {
+        d.SetBitmapOverlays(&m_bitmaps);
+        d.SetCompositeType(true);
+    }
+}
+
+ChannelVideo::~ChannelVideo() = default;
+
+void ChannelVideo::setWindow(PresentTarget *window)
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    m_window = window;
+    m_displayReady = false;
+}
+
+void ChannelVideo::setSplitWindows(PresentTarget *const windows[4], int cameraMask, int kind)
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    for (size_t i = 0; i < 4; ++i)
+        m_splitWindows[i] = windows ? windows[i] : nullptr;
+    m_layout = splitFromCameraMask(cameraMask, kind);
+    m_displayReady = false;
+}
+
+SplitLayout ChannelVideo::splitLayout() const
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    return m_layout;
+}
+
+void ChannelVideo::setMirror(bool mirror)
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    m_mirror = mirror;
+}
+
+bool ChannelVideo::ensureDisplays(int width, int height)
+{
+    if (m_displayReady && width == m_shownWidth && height == m_shownHeight)
+        return true;
+    m_shownWidth = width;
+    m_shownHeight = height;
+    const bool split = m_layout.windows > 1 && std::any_of(m_splitWindows.begin(), m_splitWindows.end(),
+                                                           [](PresentTarget *w) { return w != nullptr; });
+    if (split) {
+        m_display.Release();
+        for (int i = 0; i < 4; ++i) {
+            m_split[i].Release();
+            if (!m_splitWindows[i] || i >= m_layout.windows)
+                continue;
+            const PictureRect part = splitPart(width, height, m_layout, i);
+            m_split[i].SetSplit(m_layout.windows, i, m_layout.sideBySide);
+            m_split[i].SetupSplit(m_splitWindows[i], part.width, part.height);
+        }
+    } else {
+        for (VideoDisplay &d : m_split)
+            d.Release();
+        m_display.Setup(m_window, width, height);
+    }
+    m_displayReady = true;
+    return true;
+}
+
+void ChannelVideo::storePicture(const uint8_t *uyvy, int width, int height, int stride)
+{
+    const size_t rowBytes = static_cast<size_t>(width) * 2;
+    if (m_work.size() < rowBytes * height)
+        m_work.resize(rowBytes * height);  // grows only for a larger picture
+    for (int row = 0; row < height; ++row) {
+        uint8_t *dst = m_work.data() + rowBytes * row;
+        std::memcpy(dst, uyvy + static_cast<size_t>(row) * stride, rowBytes);
+        if (m_mirror) {
+            // Reverse the pixel order; chroma stays with its pixel pair.
+            const int pairs = width / 2;
+            for (int a = 0, b = pairs - 1; a < b; ++a, --b)
+                std::swap_ranges(dst + a * 4, dst + a * 4 + 4, dst + b * 4);
+            for (int p = 0; p < pairs; ++p)
+                std::swap(dst[p * 4 + 1], dst[p * 4 + 3]);
+        }
+    }
+    m_width = width;
+    m_height = height;
+}
+
+int ChannelVideo::presentLocked()
+{
+    if (m_width == 0)
+        return 0;
+    ensureDisplays(m_width, m_height);
+    PackedPicture picture;
+    picture.data = m_work.data();
+    picture.stride = m_width * 2;
+    picture.width = m_width;
+    picture.height = m_height;
+    picture.format = PixelFormat::Uyvy;
+    const VideoSource source = VideoSource::of(picture);
+    int shown = m_display.Show(source);
+    for (VideoDisplay &d : m_split)
+        shown |= d.Show(source);
+    return shown;
+}
+
+int ChannelVideo::showH264(const uint8_t *data, size_t length, bool keyFrame)
+{
+    if (!m_h264) {
+        if (!keyFrame)
+            return 0;
+        m_h264 = std::make_unique<CH264>(m_libraryLock);
+        if (!m_h264->Create()) {
+            m_h264.reset();
+            return 0;
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    if (!m_h264->DecodeFrame(data, length) || m_h264->errorFlag())
+        return 0;
+    const uint8_t *packed = m_h264->GetPacked(true);
+    if (!packed)
+        return 0;
+    storePicture(packed, m_h264->width(), m_h264->height(), m_h264->width() * 2);
+    return presentLocked();
+}
+
+int ChannelVideo::showMpeg4(const uint8_t *data, size_t length, bool keyFrame)
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    auto decode = [&]() { return m_mpeg4Ready && m_mpeg4->Decode(data, length) == 1; };
+    bool decoded = decode();
+    if (!decoded && keyFrame) {
+        // Key-frame set-up: a fresh decoder, UYVY when the display converts YUV.
+        m_mpeg4.reset();
+        m_mpeg4Ready = false;
+        m_mpeg4 = std::make_unique<Mpeg4Decoder>();
+        if (!m_mpeg4->Open(data, length, Mpeg4Decoder::Output::Uyvy))
+            return 0;
+        m_displayReady = false;
+        ensureDisplays(m_mpeg4->width(), m_mpeg4->height());
+        if (m_display.displayMode() != 2 && !m_mpeg4->Open(data, length, Mpeg4Decoder::Output::Yv12))
+            return 0;
+        m_mpeg4Ready = true;
+        decoded = decode();
+    }
+    if (!decoded)
+        return 0;
+    if (m_mpeg4->output() == Mpeg4Decoder::Output::Uyvy) {
+        const PackedPicture p = m_mpeg4->packed();
+        storePicture(p.data, p.width, p.height, p.stride);
+    } else {
+        const PlanarPicture p = m_mpeg4->planar();
+        const size_t bytes = static_cast<size_t>(p.width) * p.height * 2;
+        if (m_scratch.size() < bytes)
+            m_scratch.resize(bytes);
+        packI420ToUyvy(p, PictureRect{0, 0, p.width, p.height}, m_scratch.data(), p.width * 2);
+        storePicture(m_scratch.data(), p.width, p.height, p.width * 2);
+    }
+    return presentLocked();
+}
+
+int ChannelVideo::redraw()
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    return presentLocked();
+}
+
+bool ChannelVideo::hasH264() const
+{
+    return m_h264 != nullptr;
+}
+
+int ChannelVideo::exceptionCount() const
+{
+    return m_h264 ? m_h264->errorCount() : 0;
+}
+
+int ChannelVideo::pictureWidth() const
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    return m_width;
+}
+
+int ChannelVideo::pictureHeight() const
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    return m_height;
+}
+
+bool ChannelVideo::copyPicture(std::vector<uint8_t> &uyvy, int &width, int &height) const
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    if (m_width == 0)
+        return false;
+    width = m_width;
+    height = m_height;
+    uyvy.assign(m_work.begin(), m_work.begin() + static_cast<ptrdiff_t>(m_width) * m_height * 2);
+    return true;
+}
+
+}  // namespace ql
