@@ -1,0 +1,230 @@
+#include "VideoTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <sys/wait.h>
+
+namespace qltest {
+
+TempDir::TempDir()
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "orx-video-XXXXXX").string();
+    if (mkdtemp(tmpl.data()))
+        m_path = tmpl;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    if (!m_path.empty())
+        std::filesystem::remove_all(m_path, ec);
+}
+
+namespace {
+constexpr int kBits = 16;
+constexpr int kBarHeight = 16;
+}  // namespace
+
+void drawBarcodeFrame(int n, int width, int height, std::vector<uint8_t> &yuv)
+{
+    const size_t ySize = size_t(width) * height;
+    const int cw = width / 2, ch = height / 2;
+    yuv.assign(ySize + size_t(cw) * ch * 2, 0);
+    uint8_t *y = yuv.data();
+    uint8_t *u = y + ySize;
+    uint8_t *v = u + size_t(cw) * ch;
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            y[size_t(r) * width + c] = static_cast<uint8_t>(48 + ((c + r + n * 3) % 160));
+    for (int r = 0; r < ch; ++r)
+        for (int c = 0; c < cw; ++c) {
+            u[size_t(r) * cw + c] = static_cast<uint8_t>(96 + (c * 64 / cw));
+            v[size_t(r) * cw + c] = static_cast<uint8_t>(96 + (r * 64 / ch));
+        }
+    const int cell = width / kBits;
+    for (int bit = 0; bit < kBits; ++bit) {
+        const uint8_t value = (n >> bit) & 1 ? 235 : 16;
+        for (int r = 0; r < kBarHeight; ++r)
+            for (int c = bit * cell; c < (bit + 1) * cell; ++c)
+                y[size_t(r) * width + c] = value;
+    }
+    for (int r = 0; r < kBarHeight / 2; ++r)
+        for (int c = 0; c < cw; ++c) {
+            u[size_t(r) * cw + c] = 128;
+            v[size_t(r) * cw + c] = 128;
+        }
+}
+
+int readBarcode(const uint8_t *y, int stride, int width)
+{
+    const int cell = width / kBits;
+    int n = 0;
+    for (int bit = 0; bit < kBits; ++bit) {
+        int sum = 0;
+        for (int r = 4; r < 12; ++r)
+            for (int c = bit * cell + cell / 4; c < (bit + 1) * cell - cell / 4; ++c)
+                sum += y[size_t(r) * stride + c];
+        const int count = 8 * (cell - 2 * (cell / 4));
+        if (sum / count > 128)
+            n |= 1 << bit;
+    }
+    return n;
+}
+
+bool run(const std::string &command)
+{
+    const int rc = std::system(command.c_str());
+    return rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
+}
+
+bool encodeBarcode(const std::string &path, int width, int height, int frames, const std::string &outputArgs)
+{
+    const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s " + std::to_string(width) + "x" +
+                                std::to_string(height) + " -r 25 -i - " + outputArgs + " '" + path + "'";
+    FILE *pipe = popen(command.c_str(), "w");
+    if (!pipe)
+        return false;
+    std::vector<uint8_t> frame;
+    bool ok = true;
+    for (int n = 0; n < frames && ok; ++n) {
+        drawBarcodeFrame(n, width, height, frame);
+        ok = std::fwrite(frame.data(), 1, frame.size(), pipe) == frame.size();
+    }
+    const int rc = pclose(pipe);
+    return ok && rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
+}
+
+bool makeBarcodeClip(const std::string &path, int width, int height, int frames, int gop)
+{
+    return encodeBarcode(path, width, height, frames,
+                         "-c:v libx264 -preset veryfast -crf 20 -bf 0 -threads 1 -g " + std::to_string(gop) +
+                             " -f h264");
+}
+
+std::vector<std::vector<uint8_t>> makeMpeg4Frames(const std::string &path, int width, int height, int frames)
+{
+    std::vector<std::vector<uint8_t>> out;
+    if (!encodeBarcode(path, width, height, frames, "-c:v mpeg4 -q:v 2 -bf 0 -g 12 -threads 1 -f m4v"))
+        return out;
+    const std::vector<uint8_t> s = readFile(path);
+    size_t begin = 0;
+    bool seenVop = false;
+    for (size_t i = 0; i + 4 <= s.size(); ++i) {
+        if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1 && s[i + 3] == 0xB6) {
+            if (seenVop) {
+                out.emplace_back(s.begin() + long(begin), s.begin() + long(i));
+                begin = i;
+            }
+            seenVop = true;
+        }
+    }
+    if (seenVop)
+        out.emplace_back(s.begin() + long(begin), s.end());
+    return out;
+}
+
+std::vector<uint8_t> readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<AccessUnit> splitAccessUnits(const std::vector<uint8_t> &s)
+{
+    // NAL unit starts (the position after each 00 00 01).
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 3 <= s.size(); ++i)
+        if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1) {
+            starts.push_back(i + 3);
+            i += 2;
+        }
+    std::vector<AccessUnit> units;
+    AccessUnit current;
+    bool open = false;
+    bool haveSlice = false;
+    auto nalBegin = [&](size_t start) {  // include the start code and a leading zero byte
+        size_t b = start - 3;
+        if (b > 0 && s[b - 1] == 0)
+            --b;
+        return b;
+    };
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t st = starts[k];
+        if (st >= s.size())
+            break;
+        const int type = s[st] & 0x1F;
+        const bool slice = type == 1 || type == 5;
+        const bool firstSlice = slice && st + 1 < s.size() && (s[st + 1] & 0x80);
+        const bool startsUnit = (haveSlice && (firstSlice || type == 9 || type == 7 || type == 8 || type == 6));
+        if (!open || startsUnit) {
+            if (open) {
+                current.length = nalBegin(st) - current.offset;
+                units.push_back(current);
+            }
+            current = AccessUnit{};
+            current.offset = nalBegin(st);
+            open = true;
+            haveSlice = false;
+        }
+        if (slice)
+            haveSlice = true;
+        if (type == 5)
+            current.key = true;
+    }
+    if (open) {
+        current.length = s.size() - current.offset;
+        units.push_back(current);
+    }
+    return units;
+}
+
+double psnr(const uint8_t *a, const uint8_t *b, size_t bytes)
+{
+    double se = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+        const double d = double(a[i]) - double(b[i]);
+        se += d * d;
+    }
+    if (se == 0)
+        return 99.0;
+    return 10.0 * std::log10(255.0 * 255.0 / (se / double(bytes)));
+}
+
+void RecordingWindow::present(const ql::PresentFrame &frame, const ql::PictureRect &dst)
+{
+    ++presents;
+    lastFormat = frame.format;
+    width = frame.width;
+    height = frame.height;
+    destination = dst;
+    raw.assign(size_t(frame.width) * frame.height * 2, 0);
+    rgb.assign(size_t(frame.width) * frame.height * 3, 0);
+    for (int r = 0; r < frame.height; ++r) {
+        const uint8_t *in = frame.plane[0] + size_t(r) * frame.stride[0];
+        std::copy(in, in + frame.width * 2, raw.begin() + long(r) * frame.width * 2);
+        for (int c = 0; c < frame.width; ++c) {
+            uint8_t *o = rgb.data() + (size_t(r) * frame.width + c) * 3;
+            if (frame.format == ql::PixelFormat::Uyvy) {
+                const uint8_t *pair = in + (c & ~1) * 2;
+                const double y = pair[(c & 1) ? 3 : 1], u = pair[0] - 128.0, v = pair[2] - 128.0;
+                auto clamp = [](double x) { return uint8_t(std::clamp(std::lround(x), 0L, 255L)); };
+                o[0] = clamp(y + 1.4013377926 * v);
+                o[1] = clamp(y - 0.7136038186 * v - 0.3444108761 * u);
+                o[2] = clamp(y + 1.7734138973 * u);
+            } else {
+                const uint16_t p = uint16_t(in[c * 2] | (in[c * 2 + 1] << 8));
+                o[0] = uint8_t((p >> 11) << 3);
+                o[1] = uint8_t(((p >> 5) & 0x3F) << 2);
+                o[2] = uint8_t((p & 0x1F) << 3);
+            }
+        }
+    }
+}
+
+}  // namespace qltest

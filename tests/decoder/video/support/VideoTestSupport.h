@@ -1,0 +1,101 @@
+// Test material for the video pipeline: H.264 clips whose every picture carries
+// its frame number as a barcode (made with the ffmpeg program), an access-unit
+// splitter for Annex B streams, a present target that keeps what it was given,
+// and picture comparison.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "video/colour/Picture.h"
+#include "video/display/PresentTarget.h"
+
+namespace qltest {
+
+// A fresh private folder under the temp directory, removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return m_path; }
+    std::string file(const std::string &name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Luma/chroma of frame n of the generated clips: a moving gradient with the frame
+// number in a barcode of 16 cells along the top.
+void drawBarcodeFrame(int n, int width, int height, std::vector<uint8_t> &yuv420);
+// Reads the frame number back from a decoded luma plane.
+int readBarcode(const uint8_t *y, int stride, int width);
+
+// Writes an H.264 Annex B file of `frames` barcode pictures (no B-frames, a key
+// frame every `gop` pictures). False when ffmpeg failed.
+bool makeBarcodeClip(const std::string &path, int width, int height, int frames, int gop = 25);
+// Encodes barcode pictures with the given ffmpeg output arguments (codec, format).
+bool encodeBarcode(const std::string &path, int width, int height, int frames, const std::string &outputArgs);
+// MPEG-4 Part 2 elementary stream of barcode pictures, split into frames (the
+// first carries the stream headers).
+std::vector<std::vector<uint8_t>> makeMpeg4Frames(const std::string &path, int width, int height, int frames);
+// Runs a shell command; true on exit status 0.
+bool run(const std::string &command);
+
+std::vector<uint8_t> readFile(const std::string &path);
+
+// One access unit of an Annex B stream.
+struct AccessUnit {
+    size_t offset = 0;
+    size_t length = 0;
+    bool key = false;  // holds an IDR slice
+};
+std::vector<AccessUnit> splitAccessUnits(const std::vector<uint8_t> &stream);
+
+double psnr(const uint8_t *a, const uint8_t *b, size_t bytes);
+
+// A window that keeps the last presented picture as red, green, blue bytes,
+// converting UYVY with the full-precision matrix of the tables and RGB565 by
+// widening each component, as a graphics card does.
+class RecordingWindow : public ql::PresentTarget {
+public:
+    explicit RecordingWindow(int clientWidth = 720, int clientHeight = 576, bool yuv = true)
+        : m_clientWidth(clientWidth), m_clientHeight(clientHeight), m_yuv(yuv)
+    {
+    }
+    bool isWindow() const override { return m_alive; }
+    bool clientSize(int &w, int &h) const override
+    {
+        w = m_clientWidth;
+        h = m_clientHeight;
+        return true;
+    }
+    bool yuvCapable() const override { return m_yuv; }
+    void present(const ql::PresentFrame &frame, const ql::PictureRect &destination) override;
+
+    void destroy() { m_alive = false; }
+    void setClientSize(int w, int h)
+    {
+        m_clientWidth = w;
+        m_clientHeight = h;
+    }
+
+    int presents = 0;
+    ql::PixelFormat lastFormat = ql::PixelFormat::Uyvy;
+    int width = 0;
+    int height = 0;
+    ql::PictureRect destination;
+    std::vector<uint8_t> raw;  // the frame as handed over (16-bit pixels)
+    std::vector<uint8_t> rgb;  // width x height x 3
+
+private:
+    int m_clientWidth;
+    int m_clientHeight;
+    bool m_yuv;
+    bool m_alive = true;
+};
+
+}  // namespace qltest
