@@ -154,6 +154,7 @@ typedef struct BmpInfoEntry {
  * The callback may draw into it. */
 #define QL_DRAW_FMT_RGB565 1 /* 2 bytes a pixel */
 #define QL_DRAW_FMT_RGB32  2 /* 4 bytes a pixel, B, G, R, unused */
+#define QL_DRAW_FMT_UYVY   3 /* 2 bytes a pixel, U Y0 V Y1 per pair (YUV display path) */
 typedef struct QL_DRAW_CONTEXT {
     uint8_t *pixels;
     int32_t width;
@@ -422,14 +423,6 @@ QL_API int32_t HI_VOICE_DecReset(HI_VOICE_STATE *state, int16_t mode);
 /* Decodes one frame into samples; *sample_count receives the number written. */
 QL_API int32_t HI_VOICE_DecodeFrame(HI_VOICE_STATE *state, const uint8_t *frame, int16_t *samples,
                                     int16_t *sample_count);
-
-/* One-shot still-image decoder. QL_CreateCapture returns a capture object;
- * QL_DecoderIFrameToRBG decodes one MPEG-4 key frame with it into 24-bit pixels
- * (blue, green, red, top row first) and always destroys the object, so each
- * object serves exactly one call. Any thread. */
-QL_API void *QL_CreateCapture(int value1, int value2);
-QL_API int QL_DecoderIFrameToRBG(void *capture, const unsigned char *frame, int length, unsigned char *buffer,
-                                 int bufferSize, int *width, int *height);
 
 #ifdef __cplusplus
 }

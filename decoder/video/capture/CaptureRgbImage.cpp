@@ -9,8 +9,6 @@
 #include "video/colour/ColourConvert.h"
 #include "video/decode/Mpeg4Decoder.h"
 
-namespace ql {
-
 namespace {
 std::atomic<int> g_living{0};
 }
@@ -29,6 +27,8 @@ int CCaptureRBGImage::living()
 {
     return g_living.load();
 }
+
+namespace ql {
 
 bool findIFrame(const uint8_t *bytes, size_t length, size_t &offset, size_t &frameLength)
 {
@@ -83,9 +83,12 @@ void drawOutline(uint8_t *bgr, int w, int h, const uint8_t *edges)
 }
 }  // namespace
 
+}  // namespace ql
+
 int CCaptureRBGImage::Decode(const uint8_t *bytes, size_t length, uint8_t *buffer, size_t bufferSize, int *width,
                              int *height)
 {
+    using namespace ql;
     size_t offset = 0, frameLength = 0;
     if (!buffer || !width || !height || length < 6 || !findIFrame(bytes, length, offset, frameLength))
         return 0;
@@ -116,4 +119,3 @@ int CCaptureRBGImage::Decode(const uint8_t *bytes, size_t length, uint8_t *buffe
     return 1;
 }
 
-}  // namespace ql

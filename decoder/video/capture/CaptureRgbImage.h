@@ -4,9 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace ql {
-
-class CCaptureRBGImage {
+// The object behind a QL_HCAPTURE handle.
+struct CCaptureRBGImage {
 public:
     CCaptureRBGImage(int value1, int value2);
     ~CCaptureRBGImage();
@@ -28,6 +27,8 @@ private:
     int m_value1;
     int m_value2;
 };
+
+namespace ql {
 
 // Locates the key frame: offset and length of the bytes from the start code on.
 bool findIFrame(const uint8_t *bytes, size_t length, size_t &offset, size_t &frameLength);

@@ -10,37 +10,42 @@
 namespace {
 // Capture objects handed out and not yet used; anything else is not a capture object.
 std::mutex g_captureLock;
-std::set<void *> g_captures;  // guarded by g_captureLock
+std::set<QL_HCAPTURE> g_captures;  // guarded by g_captureLock
 
-ql::CCaptureRBGImage *takeCapture(void *handle)
+CCaptureRBGImage *takeCapture(QL_HCAPTURE handle)
 {
     std::lock_guard<std::mutex> lock(g_captureLock);
     if (g_captures.erase(handle) == 0)
         return nullptr;
-    return static_cast<ql::CCaptureRBGImage *>(handle);
+    return reinterpret_cast<CCaptureRBGImage *>(handle);
 }
 }  // namespace
 
-void *QL_CreateCapture(int value1, int value2)
+QL_HCAPTURE QL_CreateCapture(int32_t value1, int32_t value2)
 {
-    auto *capture = new (std::nothrow) ql::CCaptureRBGImage(value1, value2);
+    auto *capture = new (std::nothrow) CCaptureRBGImage(value1, value2);
     if (!capture)
         return nullptr;
     std::lock_guard<std::mutex> lock(g_captureLock);
-    g_captures.insert(capture);
-    return capture;
+    g_captures.insert(reinterpret_cast<QL_HCAPTURE>(capture));
+    return reinterpret_cast<QL_HCAPTURE>(capture);
 }
 
-int QL_DecoderIFrameToRBG(void *capture, const unsigned char *frame, int length, unsigned char *buffer,
-                          int bufferSize, int *width, int *height)
+int32_t QL_DecoderIFrameToRBG(QL_HCAPTURE capture, const uint8_t *frame, uint32_t length, uint8_t *buffer,
+                              uint32_t buffer_size, int32_t *width, int32_t *height)
 {
-    ql::CCaptureRBGImage *object = takeCapture(capture);
+    CCaptureRBGImage *object = takeCapture(capture);
     if (!object)
         return 0;
     int result = 0;
-    if (frame && length > 0 && buffer && bufferSize > 0 && width && height)
-        result = object->Decode(frame, static_cast<size_t>(length), buffer, static_cast<size_t>(bufferSize), width,
-                                height);
+    if (frame && length > 0 && buffer && buffer_size > 0 && width && height) {
+        int w = 0, h = 0;
+        result = object->Decode(frame, length, buffer, buffer_size, &w, &h);
+        if (result) {
+            *width = w;
+            *height = h;
+        }
+    }
     delete object;
     return result;
 }

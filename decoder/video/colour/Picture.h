@@ -7,7 +7,6 @@ namespace ql {
 
 enum class PixelFormat : int {
     Rgb565 = 1,  // 16-bit words, masks 0xF800 / 0x07E0 / 0x001F
-    Bgr24 = 2,   // blue, green, red bytes
     Uyvy = 3,    // packed 4:2:2: U Y0 V Y1 per pixel pair
     I420 = 4,    // planar 4:2:0: Y, U, V
 };
@@ -25,7 +24,7 @@ struct PlanarPicture {
     bool valid() const { return y && u && v && width > 0 && height > 0; }
 };
 
-// A packed picture (UYVY or RGB565: two bytes a pixel; BGR24: three).
+// A packed picture of two bytes a pixel (UYVY or RGB565).
 struct PackedPicture {
     const uint8_t *data = nullptr;
     int stride = 0;  // bytes

@@ -4,7 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include "ql/platform.h"
+#include "ql/message_box.h"
 
 namespace ql {
 
@@ -14,9 +14,10 @@ const AVCodec *findMpeg4()
     return avcodec_find_decoder(AV_CODEC_ID_MPEG4);
 }
 
-void traceWarning(const char *text, const char *caption)
+// Through the application's message-box hook, or a trace line without one.
+void showWarning(const char *text, const char *caption)
 {
-    ql_trace("%s: %s", caption, text);
+    ql_message_box(text, caption);
 }
 }  // namespace
 
@@ -24,7 +25,7 @@ Mpeg4Library::Mpeg4Library(Lookup lookup, Warn warn) : m_lookup(lookup), m_warn(
 
 Mpeg4Library &Mpeg4Library::instance()
 {
-    static Mpeg4Library library(findMpeg4, traceWarning);
+    static Mpeg4Library library(findMpeg4, showWarning);
     return library;
 }
 

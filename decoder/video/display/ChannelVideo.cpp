@@ -18,14 +18,14 @@ ChannelVideo::ChannelVideo(std::recursive_mutex &libraryLock) : m_libraryLock(li
 
 ChannelVideo::~ChannelVideo() = default;
 
-void ChannelVideo::setWindow(PresentTarget *window)
+void ChannelVideo::setWindow(QL_HWND window)
 {
     std::lock_guard<std::mutex> lock(m_pictureLock);
     m_window = window;
     m_displayReady = false;
 }
 
-void ChannelVideo::setSplitWindows(PresentTarget *const windows[4], int cameraMask, int kind)
+void ChannelVideo::setSplitWindows(const QL_HWND windows[4], int cameraMask, int kind)
 {
     std::lock_guard<std::mutex> lock(m_pictureLock);
     for (size_t i = 0; i < 4; ++i)
@@ -53,7 +53,7 @@ bool ChannelVideo::ensureDisplays(int width, int height)
     m_shownWidth = width;
     m_shownHeight = height;
     const bool split = m_layout.windows > 1 && std::any_of(m_splitWindows.begin(), m_splitWindows.end(),
-                                                           [](PresentTarget *w) { return w != nullptr; });
+                                                           [](QL_HWND w) { return w != nullptr; });
     if (split) {
         m_display.Release();
         for (int i = 0; i < 4; ++i) {

@@ -31,10 +31,10 @@ public:
     ChannelVideo &operator=(const ChannelVideo &) = delete;
 
     // The main window; the display is set up on the next picture.
-    void setWindow(PresentTarget *window);
+    void setWindow(QL_HWND window);
     // Split windows of a composite picture: the layout from the camera mask and
     // kind, one window per part (null entries are skipped).
-    void setSplitWindows(PresentTarget *const windows[4], int cameraMask, int kind);
+    void setSplitWindows(const QL_HWND windows[4], int cameraMask, int kind);
     void setMirror(bool mirror);
 
     // Decodes one H.264 access unit and presents it. Returns 1 when a new picture
@@ -76,11 +76,11 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_mirror = false;
-    PresentTarget *m_window = nullptr;
+    QL_HWND m_window = nullptr;
     bool m_displayReady = false;
     int m_shownWidth = 0;
     int m_shownHeight = 0;
-    std::array<PresentTarget *, 4> m_splitWindows{};
+    std::array<QL_HWND , 4> m_splitWindows{};
     SplitLayout m_layout;
 
     VideoDisplay m_display;

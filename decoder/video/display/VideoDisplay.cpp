@@ -16,28 +16,28 @@ VideoDisplay::~VideoDisplay()
     Release();
 }
 
-int VideoDisplay::setupLocked(PresentTarget *window, int width, int height)
+int VideoDisplay::setupLocked(QL_HWND window, int width, int height)
 {
     m_window = window;
     m_width = width;
     m_height = height;
     ColourTables::instance();
-    if (!window || !window->isWindow()) {
+    if (!ql_is_window(window)) {
         m_mode = 0;
         return 0;
     }
-    m_mode = window->yuvCapable() && !m_preferRgb ? 2 : 1;
+    m_mode = ql_window_yuv_capable(window) && !m_preferRgb ? 2 : 1;
     return m_mode == 2 ? 1 : 0;
 }
 
-int VideoDisplay::Setup(PresentTarget *window, int width, int height)
+int VideoDisplay::Setup(QL_HWND window, int width, int height)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     Release();
     return setupLocked(window, width, height);
 }
 
-int VideoDisplay::SetupSplit(PresentTarget *window, int width, int height)
+int VideoDisplay::SetupSplit(QL_HWND window, int width, int height)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     Release();
@@ -61,7 +61,8 @@ void VideoDisplay::compose(uint8_t *pixels, int width, int height, int stride, P
     if (!m_composite)
         m_region.draw(canvas, format == PixelFormat::Uyvy);
     if (m_callback) {
-        QL_DRAW_CONTEXT dc{pixels, width, height, stride, static_cast<int>(format)};
+        QL_DRAW_CONTEXT dc{pixels, width, height, stride,
+                           format == PixelFormat::Uyvy ? QL_DRAW_FMT_UYVY : QL_DRAW_FMT_RGB565};
         m_callback(&dc, m_callbackUser);
     }
     const std::string speed = speedText(m_speed);
@@ -74,7 +75,7 @@ void VideoDisplay::compose(uint8_t *pixels, int width, int height, int stride, P
 int VideoDisplay::Show(const VideoSource &picture)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (!m_window || !m_window->isWindow() || !picture.valid())
+    if (!ql_is_window(m_window) || !picture.valid())
         return 0;
     const SplitLayout layout{m_splitCount, m_sideBySide};
     const PictureRect part = splitPart(picture.width(), picture.height(), layout, m_splitIndex);
@@ -101,19 +102,21 @@ int VideoDisplay::Show(const VideoSource &picture)
     compose(surface, part.width, part.height, stride, format);
 
     int cw = 0, ch = 0;
-    if (!m_window->clientSize(cw, ch) || cw <= 0 || ch <= 0)
+    if (!ql_window_client_size(m_window, &cw, &ch) || cw <= 0 || ch <= 0)
         return 0;
-    PresentFrame frame;
-    frame.format = format;
+    QL_FRAME frame{};
+    frame.format = yuvPath ? QL_FMT_UYVY : QL_FMT_RGB565;
     frame.width = part.width;
     frame.height = part.height;
     frame.plane[0] = surface;
     frame.stride[0] = stride;
-    m_window->present(frame, destinationRect(cw, ch, part.width, part.height, m_fill != 0));
+    const PictureRect dst = destinationRect(cw, ch, part.width, part.height, m_fill != 0);
+    if (!ql_window_present(m_window, &frame, dst.x, dst.y, dst.width, dst.height))
+        return 0;
     return 1;
 }
 
-void VideoDisplay::SetDrawCallBack(QL_DrawCallBackFn callback, void *user)
+void VideoDisplay::SetDrawCallBack(DrawCallback callback, void *user)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_callback = callback;
@@ -191,7 +194,7 @@ int VideoDisplay::speed() const
     return m_speed;
 }
 
-PresentTarget *VideoDisplay::window() const
+QL_HWND VideoDisplay::window() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_window;

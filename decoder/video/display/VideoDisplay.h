@@ -1,9 +1,10 @@
 // Presents decoded pictures into a window with the overlays of the channel.
 //
-// Display modes: 2 hands a UYVY picture to a surface that converts YUV itself;
+// Display modes: 2 hands a UYVY picture to a window that converts YUV itself;
 // 1 and 0 convert to RGB565 with the colour tables and hand over RGB. Both paths
-// compose the same overlays: region, draw callback, speed text, glyph text and
-// the text line.
+// compose the same overlays: bitmaps, region, draw callback (its context holds
+// the composed picture: UYVY in mode 2, RGB565 otherwise), speed text, glyph text
+// and the text line. A window that is gone gets nothing.
 //
 // Threading: every operation takes the display lock, so settings changed from a
 // caller's thread never interleave with presentation on the decode thread.
@@ -15,8 +16,8 @@
 
 #include "video/colour/Picture.h"
 #include "video/display/DisplayGeometry.h"
-#include "video/display/DrawContext.h"
-#include "video/display/PresentTarget.h"
+#include "QUOLAN_Decoder.h"
+#include "ql/window.h"
 #include "video/osd/BitmapFonts.h"
 #include "video/osd/BitmapOverlays.h"
 #include "video/osd/OsdGlyphText.h"
@@ -56,14 +57,14 @@ public:
 
     // Sets up presentation into `window` for pictures of width x height. Returns 1
     // when the window converts YUV itself (mode 2), else 0 with the RGB path.
-    int Setup(PresentTarget *window, int width, int height);
+    int Setup(QL_HWND window, int width, int height);
     // The same for a split window of a composite picture.
-    int SetupSplit(PresentTarget *window, int width, int height);
+    int SetupSplit(QL_HWND window, int width, int height);
     // 1 when the picture was presented.
     int Show(const VideoSource &picture);
     void Release();
 
-    void SetDrawCallBack(QL_DrawCallBackFn callback, void *user);
+    void SetDrawCallBack(DrawCallback callback, void *user);
     void SetFillWindow(int flag);
     void SetSpeed(int speed);
     void SetAdjust(int index, int value);
@@ -81,7 +82,7 @@ public:
     int displayMode() const;
     int fillWindow() const;
     int speed() const;
-    PresentTarget *window() const;
+    QL_HWND window() const;
 
     OsdGlyphText &glyphText() { return m_glyphText; }
     OsdLine &line() { return m_line; }
@@ -91,12 +92,12 @@ public:
     static std::string speedText(int speed);
 
 private:
-    int setupLocked(PresentTarget *window, int width, int height);
+    int setupLocked(QL_HWND window, int width, int height);
     void compose(uint8_t *pixels, int width, int height, int stride, PixelFormat format);
 
     mutable std::recursive_mutex m_lock;
     // guarded by m_lock
-    PresentTarget *m_window = nullptr;
+    QL_HWND m_window = nullptr;
     int m_mode = 0;
     int m_width = 0;
     int m_height = 0;
@@ -108,7 +109,7 @@ private:
     int m_splitCount = 1;
     int m_splitIndex = 0;
     bool m_sideBySide = false;
-    QL_DrawCallBackFn m_callback = nullptr;
+    DrawCallback m_callback = nullptr;
     void *m_callbackUser = nullptr;
     BitmapFonts m_fonts;
     BitmapOverlays *m_bitmaps = nullptr;

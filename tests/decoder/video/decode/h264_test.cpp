@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "VideoTestSupport.h"
+#include "ql/headless_window.h"
 #include "video/decode/CH264.h"
 #include "video/display/ChannelVideo.h"
 
@@ -90,16 +91,16 @@ TEST(CH264, CorruptedAccessUnitIsCountedAndThePreviousPictureStays)
 
     std::recursive_mutex libraryLock;
     ql::ChannelVideo channel(libraryLock);
-    RecordingWindow window(352, 288, true);
-    channel.setWindow(&window);
+    ql::HeadlessWindow window(352, 288, true);
+    channel.setWindow(window.handle());
     for (int i = 0; i < 10; ++i)
         ASSERT_EQ(channel.showH264(bytes.data() + clip.units[i].offset, clip.units[i].length, clip.units[i].key), 1);
-    ASSERT_EQ(window.presents, 10);
+    ASSERT_EQ(window.present_count(), 10u);
     EXPECT_EQ(channel.exceptionCount(), 0);
 
     EXPECT_EQ(channel.showH264(bytes.data() + bad.offset, bad.length, false), 0);
     EXPECT_GE(channel.exceptionCount(), 1);
-    EXPECT_EQ(window.presents, 10);
+    EXPECT_EQ(window.present_count(), 10u);
     std::vector<uint8_t> uyvy;
     int w = 0, h = 0;
     ASSERT_TRUE(channel.copyPicture(uyvy, w, h));

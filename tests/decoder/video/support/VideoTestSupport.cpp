@@ -196,35 +196,12 @@ double psnr(const uint8_t *a, const uint8_t *b, size_t bytes)
     return 10.0 * std::log10(255.0 * 255.0 / (se / double(bytes)));
 }
 
-void RecordingWindow::present(const ql::PresentFrame &frame, const ql::PictureRect &dst)
+int barcodeOfRgb(const std::vector<uint8_t> &rgb, int width, int height)
 {
-    ++presents;
-    lastFormat = frame.format;
-    width = frame.width;
-    height = frame.height;
-    destination = dst;
-    raw.assign(size_t(frame.width) * frame.height * 2, 0);
-    rgb.assign(size_t(frame.width) * frame.height * 3, 0);
-    for (int r = 0; r < frame.height; ++r) {
-        const uint8_t *in = frame.plane[0] + size_t(r) * frame.stride[0];
-        std::copy(in, in + frame.width * 2, raw.begin() + long(r) * frame.width * 2);
-        for (int c = 0; c < frame.width; ++c) {
-            uint8_t *o = rgb.data() + (size_t(r) * frame.width + c) * 3;
-            if (frame.format == ql::PixelFormat::Uyvy) {
-                const uint8_t *pair = in + (c & ~1) * 2;
-                const double y = pair[(c & 1) ? 3 : 1], u = pair[0] - 128.0, v = pair[2] - 128.0;
-                auto clamp = [](double x) { return uint8_t(std::clamp(std::lround(x), 0L, 255L)); };
-                o[0] = clamp(y + 1.4013377926 * v);
-                o[1] = clamp(y - 0.7136038186 * v - 0.3444108761 * u);
-                o[2] = clamp(y + 1.7734138973 * u);
-            } else {
-                const uint16_t p = uint16_t(in[c * 2] | (in[c * 2 + 1] << 8));
-                o[0] = uint8_t((p >> 11) << 3);
-                o[1] = uint8_t(((p >> 5) & 0x3F) << 2);
-                o[2] = uint8_t((p & 0x1F) << 3);
-            }
-        }
-    }
+    std::vector<uint8_t> luma(size_t(width) * height);
+    for (size_t i = 0; i < luma.size(); ++i)
+        luma[i] = uint8_t((299 * rgb[i * 3] + 587 * rgb[i * 3 + 1] + 114 * rgb[i * 3 + 2]) / 1000);
+    return readBarcode(luma.data(), width, width);
 }
 
 }  // namespace qltest

@@ -1,7 +1,6 @@
 // Test material for the video pipeline: H.264 clips whose every picture carries
 // its frame number as a barcode (made with the ffmpeg program), an access-unit
-// splitter for Annex B streams, a present target that keeps what it was given,
-// and picture comparison.
+// splitter for Annex B streams and picture comparison.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "video/colour/Picture.h"
-#include "video/display/PresentTarget.h"
 
 namespace qltest {
 
@@ -57,45 +55,8 @@ std::vector<AccessUnit> splitAccessUnits(const std::vector<uint8_t> &stream);
 
 double psnr(const uint8_t *a, const uint8_t *b, size_t bytes);
 
-// A window that keeps the last presented picture as red, green, blue bytes,
-// converting UYVY with the full-precision matrix of the tables and RGB565 by
-// widening each component, as a graphics card does.
-class RecordingWindow : public ql::PresentTarget {
-public:
-    explicit RecordingWindow(int clientWidth = 720, int clientHeight = 576, bool yuv = true)
-        : m_clientWidth(clientWidth), m_clientHeight(clientHeight), m_yuv(yuv)
-    {
-    }
-    bool isWindow() const override { return m_alive; }
-    bool clientSize(int &w, int &h) const override
-    {
-        w = m_clientWidth;
-        h = m_clientHeight;
-        return true;
-    }
-    bool yuvCapable() const override { return m_yuv; }
-    void present(const ql::PresentFrame &frame, const ql::PictureRect &destination) override;
-
-    void destroy() { m_alive = false; }
-    void setClientSize(int w, int h)
-    {
-        m_clientWidth = w;
-        m_clientHeight = h;
-    }
-
-    int presents = 0;
-    ql::PixelFormat lastFormat = ql::PixelFormat::Uyvy;
-    int width = 0;
-    int height = 0;
-    ql::PictureRect destination;
-    std::vector<uint8_t> raw;  // the frame as handed over (16-bit pixels)
-    std::vector<uint8_t> rgb;  // width x height x 3
-
-private:
-    int m_clientWidth;
-    int m_clientHeight;
-    bool m_yuv;
-    bool m_alive = true;
-};
+// The luma of the last picture a headless window holds (from its RGB), read as
+// the frame-number barcode.
+int barcodeOfRgb(const std::vector<uint8_t> &rgb, int width, int height);
 
 }  // namespace qltest
