@@ -100,6 +100,57 @@ bool encodeBarcode(const std::string &path, int width, int height, int frames, c
     return ok && rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
 }
 
+bool encodeI420(const std::string &path, int width, int height, const std::vector<std::vector<uint8_t>> &frames,
+                const std::string &outputArgs)
+{
+    const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s " + std::to_string(width) + "x" +
+                                std::to_string(height) + " -r 25 -i - " + outputArgs + " '" + path + "'";
+    FILE *pipe = popen(command.c_str(), "w");
+    if (!pipe)
+        return false;
+    bool ok = true;
+    for (const auto &frame : frames)
+        ok = ok && std::fwrite(frame.data(), 1, frame.size(), pipe) == frame.size();
+    const int rc = pclose(pipe);
+    return ok && rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
+}
+
+std::vector<uint8_t> quadrantPicture(int width, int height, const int yuv[4][3])
+{
+    const int cw = width / 2, ch = height / 2;
+    std::vector<uint8_t> out(size_t(width) * height + size_t(cw) * ch * 2);
+    uint8_t *y = out.data();
+    uint8_t *u = y + size_t(width) * height;
+    uint8_t *v = u + size_t(cw) * ch;
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            y[size_t(r) * width + c] = uint8_t(yuv[(r >= height / 2) * 2 + (c >= width / 2)][0]);
+    for (int r = 0; r < ch; ++r)
+        for (int c = 0; c < cw; ++c) {
+            const int q = (r >= ch / 2) * 2 + (c >= cw / 2);
+            u[size_t(r) * cw + c] = uint8_t(yuv[q][1]);
+            v[size_t(r) * cw + c] = uint8_t(yuv[q][2]);
+        }
+    return out;
+}
+
+TestFonts::TestFonts() : narrow(4096), wide(size_t(ql::BitmapFonts::kWideGlyphs) * 32, 0xFF)
+{
+    for (int c = 0; c < 256; ++c)
+        for (int r = 0; r < 16; ++r)
+            narrow[size_t(c) * 16 + r] = uint8_t(c);
+}
+
+ql::BitmapFonts TestFonts::fonts() const
+{
+    ql::BitmapFonts f;
+    f.narrow = narrow.data();
+    f.narrowSize = narrow.size();
+    f.wide = wide.data();
+    f.wideSize = wide.size();
+    return f;
+}
+
 bool makeBarcodeClip(const std::string &path, int width, int height, int frames, int gop)
 {
     return encodeBarcode(path, width, height, frames,

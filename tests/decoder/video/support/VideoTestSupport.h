@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "video/colour/Picture.h"
+#include "video/osd/BitmapFonts.h"
 
 namespace qltest {
 
@@ -40,6 +41,21 @@ bool encodeBarcode(const std::string &path, int width, int height, int frames, c
 // MPEG-4 Part 2 elementary stream of barcode pictures, split into frames (the
 // first carries the stream headers).
 std::vector<std::vector<uint8_t>> makeMpeg4Frames(const std::string &path, int width, int height, int frames);
+// Encodes the given I420 pictures (width x height each) with ffmpeg output arguments.
+bool encodeI420(const std::string &path, int width, int height, const std::vector<std::vector<uint8_t>> &frames,
+                const std::string &outputArgs);
+// An I420 picture of one colour per quadrant (Y, U, V of each).
+std::vector<uint8_t> quadrantPicture(int width, int height, const int yuv[4][3]);
+
+// Synthetic bitmap fonts: narrow glyph c has every row equal to c; wide glyphs
+// are solid 16x16 blocks.
+struct TestFonts {
+    std::vector<uint8_t> narrow;
+    std::vector<uint8_t> wide;
+    TestFonts();
+    ql::BitmapFonts fonts() const;
+};
+
 // Runs a shell command; true on exit status 0.
 bool run(const std::string &command);
 
