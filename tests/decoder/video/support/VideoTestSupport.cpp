@@ -154,7 +154,7 @@ ql::BitmapFonts TestFonts::fonts() const
 bool makeBarcodeClip(const std::string &path, int width, int height, int frames, int gop)
 {
     return encodeBarcode(path, width, height, frames,
-                         "-c:v libx264 -preset veryfast -crf 20 -bf 0 -threads 1 -g " + std::to_string(gop) +
+                         "-c:v libx264 -preset ultrafast -crf 20 -bf 0 -threads 1 -g " + std::to_string(gop) +
                              " -f h264");
 }
 
