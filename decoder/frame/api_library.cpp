@@ -2,7 +2,10 @@
 #include "frame/ApiGuard.h"
 #include "frame/Library.h"
 #include "frame/SystemSupport.h"
+#include "video/capture/CaptureRgbImage.h"
 #include "video/still/BmpWriter.h"
+
+#include <memory>
 
 int32_t QL_IsSystemSupport(void)
 {
@@ -32,19 +35,21 @@ int32_t QL_AnalyFileRate(const char *, PlayTime *, PlayTime *, int32_t *)
     return 0;
 }
 
-// The still-image decoder arrives with MPEG-4 decoding; no capture object is
-// handed out yet.
-QL_HCAPTURE QL_CreateCapture(int32_t, int32_t)
+QL_HCAPTURE QL_CreateCapture(int32_t value1, int32_t value2)
 {
-    return nullptr;
+    return ql::Guarded<QL_HCAPTURE>(nullptr, [&] {
+        return ql::CaptureHandles().Add(std::make_unique<CCaptureRBGImage>(value1, value2));
+    });
 }
 
-int32_t QL_DecoderIFrameToRBG(QL_HCAPTURE capture, const uint8_t *, uint32_t, uint8_t *, uint32_t, int32_t *,
-                              int32_t *)
+int32_t QL_DecoderIFrameToRBG(QL_HCAPTURE capture, const uint8_t *frame, uint32_t length, uint8_t *buffer,
+                              uint32_t buffer_size, int32_t *width, int32_t *height)
 {
     // The object is consumed whatever the outcome.
     return ql::Guarded(0, [&] {
-        ql::CaptureHandles().Remove(capture);
-        return 0;
+        const std::shared_ptr<CCaptureRBGImage> object = ql::CaptureHandles().Remove(capture);
+        if (!object || !frame || length == 0 || !buffer || buffer_size == 0 || !width || !height)
+            return 0;
+        return object->Decode(frame, length, buffer, buffer_size, width, height);
     });
 }
