@@ -36,7 +36,8 @@ HandleRegistry<CDecoderHanlde> &DecoderHandles();
 // The live handle behind a caller's pointer, or null (also for pointers never issued).
 std::shared_ptr<CDecoderHanlde> FindDecoder(QL_HDECODER handle);
 
-// The other objects handed out as handles, one set per kind.
+// The other objects handed out as handles, one set per kind. The public header
+// forward-declares their classes as structs, so they are defined with that key.
 HandleRegistry<CAvi> &AviHandles();
 HandleRegistry<CCaptureRBGImage> &CaptureHandles();
 HandleRegistry<CAudioCapture> &AudioCaptureHandles();

@@ -3,50 +3,46 @@
 
 #include <cstring>
 
-using ql::WithMul;
+using namespace ql::engine;
+using ql::Dispatch;
 
-// M
 int32_t QL_ShowIndexList(QL_HDECODER handle, void *user1, void *user2, IndexListCallback callback)
 {
     if (!callback)
         return 0;
-    return WithMul(handle, [&](CMulPlay &m) { return m.ShowIndexList(user1, user2, callback); });
+    return Dispatch<M>(handle, [&](M &m) { return m.ShowIndexList(user1, user2, callback); });
 }
 
-// M
 int32_t QL_SetSelectIndexItem(QL_HDECODER handle, int64_t item, int32_t flag)
 {
-    return WithMul(handle, [&](CMulPlay &m) { return m.SetSelectIndexItem(item, flag); });
+    return Dispatch<M>(handle, [&](M &m) { return m.SetSelectIndexItem(item, flag); });
 }
 
-// M; a null destination does nothing.
+// A null destination does nothing.
 int32_t QL_CopySelectToDir(QL_HDECODER handle, const char *destination)
 {
     if (!destination || !*destination)
         return 0;
-    return WithMul(handle, [&](CMulPlay &m) { return m.CopySelectToDir(destination); });
+    return Dispatch<M>(handle, [&](M &m) { return m.CopySelectToDir(destination); });
 }
 
-// M
 int32_t QL_GetFilePathByTime(QL_HDECODER handle, int64_t time, int32_t channel, char *path)
 {
     if (!path)
         return 0;
-    return WithMul(handle, [&](CMulPlay &m) { return m.GetFilePathByTime(time, channel, path, QL_PATH_BUFFER_SIZE); });
+    return Dispatch<M>(handle, [&](M &m) { return m.GetFilePathByTime(time, channel, path, QL_PATH_BUFFER_SIZE); });
 }
 
-// M
 int32_t QL_CloseIndexFile(QL_HDECODER handle)
 {
-    return WithMul(handle, [&](CMulPlay &m) { return m.CloseIndexFile(); });
+    return Dispatch<M>(handle, [&](M &m) { return m.CloseIndexFile(); });
 }
 
-// M
 int32_t QL_SetFileNameParam(QL_HDECODER handle, const FolderSearchParameters *params)
 {
     if (!params)
         return 0;
-    return WithMul(handle, [&](CMulPlay &m) { return m.SetFileNameParam(*params); });
+    return Dispatch<M>(handle, [&](M &m) { return m.SetFileNameParam(*params); });
 }
 
 // Building "index0.conf" arrives with the recording index; until then it fails

@@ -1,10 +1,6 @@
 // Exports that open and close decoder handles.
-#include "frame/ApiGuard.h"
-#include "frame/AVDataProc.h"
 #include "frame/DeviceTypes.h"
-#include "frame/Library.h"
-#include "playback/AVFileProce.h"
-#include "playback/MulPlay.h"
+#include "frame/Dispatch.h"
 
 namespace {
 
@@ -124,9 +120,5 @@ QL_HDECODER QL_InitMulFileDecoder(const char *path, const char *index_file, int3
 
 int32_t QL_OpenMulFile(QL_HDECODER handle)
 {
-    return ql::Guarded(0, [&] {
-        std::shared_ptr<CDecoderHanlde> h = ql::FindDecoder(handle);
-        CMulPlay *m = h ? h->MulEngine() : nullptr;
-        return m ? m->OpenMulFile() : 0;
-    });
+    return ql::Dispatch<CMulPlay>(handle, [](CMulPlay &m) { return m.OpenMulFile(); });
 }

@@ -32,7 +32,7 @@ int32_t QL_RegistFolderPlayInfoMsg(QL_HDECODER handle, QL_HWND window, uint32_t 
 // F
 int32_t QL_RegistFilePlayInfoCallBack(QL_HDECODER handle, intptr_t user, FilePlayInfoCallback callback)
 {
-    return ql::WithFile(handle, [&](CAVFileProce &f) {
+    return ql::Dispatch<CAVFileProce>(handle, [&](CAVFileProce &f) {
         f.RegistPlayInfoCallBack(user, callback);
         return 1;
     });

@@ -151,7 +151,8 @@ typedef struct BmpInfoEntry {
 } BmpInfoEntry;
 
 /* The picture handed to a DrawCallback: the composed picture about to be shown.
- * The callback may draw into it. */
+ * The callback may draw into it. Format values are the platform layer's
+ * QL_FMT_RGB565 and QL_FMT_RGB32. */
 #define QL_DRAW_FMT_RGB565 1 /* 2 bytes a pixel */
 #define QL_DRAW_FMT_RGB32  2 /* 4 bytes a pixel, B, G, R, unused */
 #define QL_DRAW_FMT_UYVY   3 /* 2 bytes a pixel, U Y0 V Y1 per pair (YUV display path) */
