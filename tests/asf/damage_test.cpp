@@ -1,0 +1,133 @@
+// Damaged files: cut short at many points, or with bytes flipped, open with a
+// clear failure or read up to the damage; never a crash, hang or overread
+// (this program also runs under AddressSanitizer).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "asf_reader.h"
+#include "asf_test_util.h"
+#include "byte_source.h"
+
+using namespace asftest;
+
+namespace {
+
+const std::string kCorpus = std::string(ORX_SOURCE_DIR) + "/tests/asf/corpus/";
+
+struct Outcome {
+    int open = ASF_E_FORMAT;
+    std::vector<FrameRecord> frames;
+};
+
+// Opens the bytes as a file and exercises every reading call.
+Outcome exercise(const std::vector<uint8_t> &bytes)
+{
+    Outcome o;
+    std::unique_ptr<asf::Reader> reader;
+    std::string error;
+    o.open = asf::Reader::open(asf::memorySource(bytes.data(), bytes.size()), reader, error);
+    if (o.open != ASF_OK) {
+        EXPECT_FALSE(error.empty());
+        return o;
+    }
+    ASF_FRAME f;
+    int rc;
+    while ((rc = reader->readFrame(f)) == ASF_OK) {
+        EXPECT_TRUE(f.size == 0 || f.data != nullptr);
+        o.frames.push_back({f.stream_number, f.key_frame == 1, f.time_ms, {f.data, f.data + f.size}});
+        reader->freeFrame(f);
+        if (o.frames.size() > 100000) break;
+    }
+    EXPECT_TRUE(rc == ASF_END || rc == ASF_E_IO) << rc;
+    for (int64_t t : {int64_t(0), int64_t(300), int64_t(1000), int64_t(1 << 30)}) {
+        if (reader->seek(t) == ASF_OK && reader->readFrame(f) == ASF_OK) reader->freeFrame(f);
+    }
+    reader->seekToEnd();
+    for (int i = 0; i < 50 && reader->stepKeyFrame(f, -1) == ASF_OK; ++i) reader->freeFrame(f);
+    for (int i = 0; i < 50 && reader->stepKeyFrame(f, 1) == ASF_OK; ++i) reader->freeFrame(f);
+    return o;
+}
+
+class Damage : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(Damage, TruncatedFilesReadUpToTheCut)
+{
+    const auto whole = readBytes(kCorpus + GetParam());
+    ASSERT_GT(whole.size(), 1000u);
+    const Outcome full = exercise(whole);
+    ASSERT_EQ(full.open, ASF_OK);
+    ASSERT_FALSE(full.frames.empty());
+
+    // 16 cuts spread over the file, and the first bytes.
+    std::vector<size_t> cuts{0, 1, 16, 29, 30, 100};
+    for (int i = 1; i <= 16; ++i) cuts.push_back(whole.size() * i / 17);
+    cuts.push_back(whole.size() - 1);
+    for (size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        const std::vector<uint8_t> part(whole.begin(), whole.begin() + cut);
+        const Outcome o = exercise(part);
+        if (o.open != ASF_OK) {
+            EXPECT_EQ(o.open, ASF_E_FORMAT);
+            continue;
+        }
+        // Whatever is read is what the whole file holds, in the same order.
+        ASSERT_LE(o.frames.size(), full.frames.size());
+        for (size_t k = 0; k < o.frames.size(); ++k) {
+            EXPECT_EQ(o.frames[k].stream, full.frames[k].stream) << k;
+            EXPECT_EQ(o.frames[k].timeMs, full.frames[k].timeMs) << k;
+            EXPECT_TRUE(o.frames[k].data == full.frames[k].data) << k;
+        }
+    }
+    // A file cut in the middle of its data opens and yields frames through the C interface too.
+    TempDir dir;
+    const std::string half = dir / "half.asf";
+    writeBytes(half, std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() * 2 / 3));
+    int rc = 0;
+    const auto frames = readAllFile(half, &rc);
+    EXPECT_EQ(rc, ASF_END);
+    EXPECT_FALSE(frames.empty());
+    EXPECT_LT(frames.size(), full.frames.size());
+}
+
+TEST_P(Damage, FlippedBytesNeverBreakTheReader)
+{
+    const auto whole = readBytes(kCorpus + GetParam());
+    std::mt19937 rng(12345);
+    int opened = 0;
+    for (int round = 0; round < 1000; ++round) {
+        auto bytes = whole;
+        // Mostly single flips, some rounds with a burst of them.
+        const int flips = round % 10 == 9 ? 50 : 1;
+        for (int k = 0; k < flips; ++k)
+            bytes[rng() % bytes.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+        const Outcome o = exercise(bytes);
+        if (o.open == ASF_OK) ++opened;
+    }
+    EXPECT_GT(opened, 500); // most single flips hit data, and the data reads on
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Damage,
+                         ::testing::Values("ffmpeg_h264_g726.asf", "ffmpeg_h264_bframes.asf",
+                                           "writer_video_audio_side.asf"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             std::string n = i.param;
+                             return n.substr(0, n.find('.'));
+                         });
+
+TEST(Damage, MissingAndNonAsfFilesFailClearly)
+{
+    TempDir dir;
+    ASF_READER r = reinterpret_cast<ASF_READER>(1);
+    EXPECT_EQ(ASF_CreateReader(&r, (dir / "none.asf").c_str()), ASF_E_IO);
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(ASF_CreateReader(&r, dir.path.c_str()), ASF_E_IO); // a folder
+    writeBytes(dir / "text.asf", std::vector<uint8_t>(5000, 'x'));
+    EXPECT_EQ(ASF_CreateReader(&r, (dir / "text.asf").c_str()), ASF_E_FORMAT);
+    writeBytes(dir / "empty.asf", {});
+    EXPECT_EQ(ASF_CreateReader(&r, (dir / "empty.asf").c_str()), ASF_E_FORMAT);
+    EXPECT_EQ(ASF_CreateReader(&r, nullptr), ASF_E_ARGUMENT);
+    EXPECT_EQ(ASF_CreateReader(nullptr, "x"), ASF_E_ARGUMENT);
+}
+
+} // namespace
