@@ -1,0 +1,203 @@
+#include "playback/FileFeeder.h"
+
+#include "QUOLAN_Decoder.h"
+
+#include "ql/platform.h"
+
+#include <cstring>
+
+namespace ql::playback {
+
+namespace {
+
+constexpr size_t kHeaderSize = 16;
+// A fill reads on past audio and side data up to the next video frame, but no
+// further than this many frames in one round.
+constexpr int kMaxFramesPerFill = 64;
+// Frames pushed in one round of follow mode before the loop looks at its stop
+// event again.
+constexpr int kMaxFollowPushes = 200;
+
+uint32_t TagOf(const uint8_t *frame) { return uint32_t(frame[0]) | uint32_t(frame[1]) << 8 | uint32_t(frame[2]) << 16 | uint32_t(frame[3]) << 24; }
+
+uint64_t TimeOf(const uint8_t *frame)
+{
+    uint64_t t = 0;
+    for (int i = 7; i >= 0; --i)
+        t = t << 8 | frame[8 + i];
+    return t;
+}
+
+bool IsVideo(uint32_t tag) { return tag == QL_TAG_VIDEO_KEY || tag == QL_TAG_VIDEO; }
+
+} // namespace
+
+FileFeeder::FileFeeder(FeederSource &source, FeederSink &sink) : m_source(source), m_sink(sink) {}
+
+FileFeeder::~FileFeeder() { Stop(); }
+
+bool FileFeeder::Start()
+{
+    if (m_thread.running())
+        return true;
+    return m_thread.start("ql-filefeeder", [this](const Event &stop) { Body(stop); });
+}
+
+void FileFeeder::Stop() { m_thread.stop(); }
+
+void FileFeeder::Body(const Event &stop)
+{
+    m_pStop = &stop;
+    while (!stop.is_set()) {
+        const int waitMs = Turn(ql_tick_ms64());
+        stop.wait(waitMs < kTurnWaitMs ? kTurnWaitMs : waitMs);
+    }
+    m_pStop = nullptr;
+}
+
+void FileFeeder::SetSpeed(int speed)
+{
+    const int previous = m_nSpeed.exchange(speed);
+    if (speed == 0 && previous != 0)
+        m_bResumeOnKey = true;
+}
+
+int FileFeeder::Turn(int64_t nowMs)
+{
+    if (m_buffer.empty())
+        m_buffer.assign(kReadBufferSize, 0);
+    if (!m_bPlaying || m_bPaused || m_bHold) {
+        if (m_bPlaying && !m_bHold && m_bStepPending)
+            Step();
+        m_bClockStarted = false;
+        return kIdleMs;
+    }
+    if (!m_bClockStarted) {
+        m_bClockStarted = true;
+        m_nLastPushMs = nowMs;
+        m_clock.Reset();
+    }
+    if (m_bFollow) {
+        // A follower does not pace itself: the master's sync time moves it.
+        FollowSync();
+        m_nLastPushMs = nowMs;
+        return kTurnWaitMs;
+    }
+
+    uint64_t shownUs = 0, nextUs = 0;
+    const bool hasNext = m_sink.ShownAndNext(&shownUs, &nextUs);
+    const int64_t waitUs = m_sink.QueueFullOfSideData() ? 0 : m_clock.WaitUs(hasNext, shownUs, nextUs, m_nSpeed);
+    int64_t sleepMs = 0;
+    if (!m_clock.Due(waitUs, nowMs - m_nLastPushMs, m_nRateType, &sleepMs))
+        return kTurnWaitMs;
+    if (sleepMs > 0 && m_pStop && m_pStop->wait(sleepMs))
+        return 0;
+
+    const int queued = m_sink.QueuedFrames();
+    const int audio = m_bAudioMatters ? m_sink.QueuedAudio() : 0;
+    if (queued == 0 && m_source.IsEnd() && audio == 0)
+        ReportEndOnce();
+    else if (queued < kQueueLow && !m_source.IsEnd() && audio < kQueueLow && !ReadAndPush() && queued == 0)
+        ReportEndOnce(); // nothing more can be read in this direction
+    m_nLastPushMs = m_pStop ? ql_tick_ms64() : nowMs;
+    return kTurnWaitMs;
+}
+
+bool FileFeeder::ReadAndPush()
+{
+    const ReadPlan plan = ChooseRead(m_nSpeed, m_nSkipThreshold, m_bFast, m_bDecodeVideo, m_bResumeOnKey);
+    if (plan.kind == ReadKind::Frames)
+        return ReadFrames();
+    return ReadOne(plan);
+}
+
+bool FileFeeder::ReadFrames()
+{
+    bool any = false;
+    for (int i = 0; i < kMaxFramesPerFill; ++i) {
+        int length = 0;
+        const int result = m_source.ReadFrame(m_buffer.data(), m_buffer.size(), &length);
+        if (result == 0)
+            break;
+        if (result < 0 || length < static_cast<int>(kHeaderSize))
+            continue; // a frame too large for the buffer was skipped by the reader
+        any = true;
+        PushBuffer(static_cast<size_t>(length));
+        if (IsVideo(TagOf(m_buffer.data())))
+            break;
+    }
+    return any;
+}
+
+bool FileFeeder::ReadOne(ReadPlan plan)
+{
+    int length = 0;
+    int result = 0;
+    switch (plan.kind) {
+    case ReadKind::AudioOnly:
+        result = m_source.ReadAudioFrames(m_buffer.data(), m_buffer.size(), &length, plan.n);
+        break;
+    case ReadKind::NextKeyFrame:
+        result = m_source.ReadNextKeyFrame(m_buffer.data(), m_buffer.size(), &length, plan.n);
+        break;
+    case ReadKind::PrevKeyFrame:
+        result = m_source.ReadPrevKeyFrame(m_buffer.data(), m_buffer.size(), &length, plan.n);
+        break;
+    case ReadKind::Frames:
+        return ReadFrames();
+    }
+    if (result == 2)
+        return true; // a stretch without key frames; the next round reads on
+    if (result != 1 || length < static_cast<int>(kHeaderSize))
+        return false;
+    if (plan.kind != ReadKind::AudioOnly)
+        m_bResumeOnKey = false;
+    PushBuffer(static_cast<size_t>(length));
+    return true;
+}
+
+void FileFeeder::PushBuffer(size_t length)
+{
+    const uint8_t *frame = m_buffer.data();
+    if (IsVideo(TagOf(frame)))
+        m_nLastVideoUs = TimeOf(frame);
+    m_sink.Push(frame, length);
+}
+
+void FileFeeder::FollowSync()
+{
+    const uint64_t sync = m_nSyncUs;
+    for (int i = 0; i < kMaxFollowPushes; ++i) {
+        const uint64_t at = m_nLastVideoUs;
+        const bool backward = m_nSpeed < 0;
+        if (at != 0 && (backward ? at <= sync : at >= sync))
+            return;
+        if (m_sink.QueuedFrames() >= kQueueLow * 4)
+            return;
+        if (!ReadAndPush()) {
+            if (m_sink.QueuedFrames() == 0)
+                ReportEndOnce();
+            return;
+        }
+    }
+}
+
+void FileFeeder::Step()
+{
+    if (m_bFollow)
+        FollowSync();
+    else if (m_sink.QueuedFrames() == 0)
+        ReadFrames();
+    m_sink.ShowOne();
+    m_bStepPending = false;
+    if (m_sink.QueuedFrames() == 0 && m_source.IsEnd())
+        ReportEndOnce();
+}
+
+void FileFeeder::ReportEndOnce()
+{
+    if (!m_bEndReported.exchange(true))
+        m_sink.ReportEnd();
+}
+
+} // namespace ql::playback

@@ -1,0 +1,207 @@
+#include "PlaybackFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using ql::playback::FileFeeder;
+
+namespace {
+
+// Runs the feeder's rounds on a simulated clock, 1 ms at a time.
+void RunFor(FileFeeder &feeder, fake::Sink &sink, int64_t ms)
+{
+    const int64_t end = sink.nowMs + ms;
+    for (; sink.nowMs < end; ++sink.nowMs)
+        feeder.Turn(sink.nowMs);
+}
+
+// Mean spacing of the pushes from the 3rd on (the first two need no wait).
+double MeanSpacingMs(const fake::Sink &sink)
+{
+    const auto &t = sink.pushedAtMs;
+    if (t.size() < 4)
+        return 0;
+    return double(t.back() - t[2]) / double(t.size() - 3);
+}
+
+struct Player {
+    explicit Player(std::vector<fake::Frame> frames) : source(std::move(frames)), feeder(source, sink)
+    {
+        feeder.SetPlaying(true);
+    }
+    fake::Source source;
+    fake::Sink sink;
+    FileFeeder feeder;
+};
+
+} // namespace
+
+TEST(Feeder, PlaysEveryFrameInOrderAndReportsTheEndOnce)
+{
+    Player p(fake::MakeRecording(fake::EvenTimes(50, 40000), 10));
+    RunFor(p.feeder, p.sink, 3000);
+    ASSERT_EQ(p.sink.video.size(), 50u);
+    for (uint32_t i = 0; i < 50; ++i)
+        EXPECT_EQ(p.sink.video[i].number, i);
+    EXPECT_EQ(p.sink.audioPushed, 50);
+    EXPECT_EQ(p.sink.ends, 0) << "frames still queued";
+    p.sink.queued = 0;
+    RunFor(p.feeder, p.sink, 500);
+    EXPECT_EQ(p.sink.ends, 1);
+    EXPECT_TRUE(p.feeder.EndReported());
+}
+
+TEST(Feeder, EndWaitsForQueuedAudioWhenAudioMatters)
+{
+    Player p(fake::MakeRecording(fake::EvenTimes(3, 40000), 10));
+    p.feeder.SetAudioMatters(true);
+    p.sink.queued = 0;
+    p.sink.audioQueued = 4;
+    RunFor(p.feeder, p.sink, 500);
+    EXPECT_EQ(p.sink.ends, 0);
+    p.sink.audioQueued = 0;
+    RunFor(p.feeder, p.sink, 100);
+    EXPECT_EQ(p.sink.ends, 1);
+}
+
+TEST(Feeder, PacingFollowsTheRecordedGapDividedBySpeed)
+{
+    struct Case {
+        int speed;
+        double expectedMs;
+    } const cases[] = {{0, 40}, {1, 20}, {2, 10}};
+    for (const Case &c : cases) {
+        Player p(fake::MakeRecording(fake::EvenTimes(200, 40000), 25));
+        p.feeder.SetSpeed(c.speed);
+        p.feeder.SetSkipThreshold(4);
+        RunFor(p.feeder, p.sink, 20 * 40 * 4);
+        ASSERT_GT(p.sink.pushedAtMs.size(), 12u) << "speed " << c.speed;
+        EXPECT_NEAR(MeanSpacingMs(p.sink), c.expectedMs, c.expectedMs * 0.15) << "speed " << c.speed;
+    }
+}
+
+TEST(Feeder, GapsOfFiveSecondsArePacedAs33ms)
+{
+    Player p(fake::MakeRecording(fake::EvenTimes(40, 5000000), 5));
+    RunFor(p.feeder, p.sink, 1000);
+    ASSERT_GT(p.sink.pushedAtMs.size(), 20u);
+    EXPECT_NEAR(MeanSpacingMs(p.sink), 33, 4);
+}
+
+TEST(Feeder, QueueAtTenStopsReading)
+{
+    Player p(fake::MakeRecording(fake::EvenTimes(50, 40000), 10));
+    p.sink.queued = 10;
+    RunFor(p.feeder, p.sink, 500);
+    EXPECT_TRUE(p.sink.video.empty());
+}
+
+TEST(Feeder, SkipThresholdTwoShowsKeyFramesOnlyAtSpeedsThreeAndFour)
+{
+    for (int speed = 0; speed <= 4; ++speed) {
+        Player p(fake::MakeRecording(fake::EvenTimes(400, 40000), 10));
+        p.feeder.SetSkipThreshold(2);
+        p.feeder.SetSpeed(speed);
+        RunFor(p.feeder, p.sink, 1000);
+        ASSERT_GT(p.sink.video.size(), 4u) << "speed " << speed;
+        bool allKeys = true;
+        for (const fake::Frame &f : p.sink.video)
+            allKeys = allKeys && f.tag == QL_TAG_VIDEO_KEY;
+        EXPECT_EQ(allKeys, speed >= 3) << "speed " << speed;
+        if (speed >= 3) { // the s-th next key frame each time
+            EXPECT_EQ(p.sink.video[1].number - p.sink.video[0].number, uint32_t(speed * 10)) << "speed " << speed;
+        }
+    }
+}
+
+TEST(Feeder, NegativeSpeedPlaysKeyFramesBackward)
+{
+    Player p(fake::MakeRecording(fake::EvenTimes(300, 40000), 10));
+    p.source.SeekToFrame(250);
+    p.feeder.SetSpeed(-2);
+    RunFor(p.feeder, p.sink, 2000);
+    ASSERT_GE(p.sink.video.size(), 10u);
+    for (size_t i = 0; i < p.sink.video.size(); ++i) {
+        EXPECT_EQ(p.sink.video[i].tag, uint32_t(QL_TAG_VIDEO_KEY));
+        if (i > 0) {
+            EXPECT_EQ(p.sink.video[i - 1].number - p.sink.video[i].number, 20u);
+        }
+    }
+    // The start of the file ends backward play, reported once.
+    p.sink.queued = 0;
+    RunFor(p.feeder, p.sink, 1000);
+    EXPECT_EQ(p.sink.ends, 1);
+}
+
+TEST(Feeder, ResumingNormalSpeedStartsOnAKeyFrame)
+{
+    Player p(fake::MakeRecording(fake::EvenTimes(300, 40000), 10));
+    p.feeder.SetSpeed(1);
+    RunFor(p.feeder, p.sink, 100);
+    p.source.SeekToFrame(33);
+    p.feeder.SetSpeed(0);
+    const size_t before = p.sink.video.size();
+    RunFor(p.feeder, p.sink, 2000);
+    ASSERT_GT(p.sink.video.size(), before + 2);
+    EXPECT_EQ(p.sink.video[before].tag, uint32_t(QL_TAG_VIDEO_KEY));
+    EXPECT_EQ(p.sink.video[before].number, 40u);
+    EXPECT_EQ(p.sink.video[before + 1].number, 41u);
+}
+
+TEST(Feeder, HoldAndPauseIdle)
+{
+    Player p(fake::MakeRecording(fake::EvenTimes(50, 40000), 10));
+    p.feeder.SetHold(true);
+    RunFor(p.feeder, p.sink, 300);
+    EXPECT_TRUE(p.sink.video.empty());
+    p.feeder.SetHold(false);
+    p.feeder.SetPaused(true);
+    RunFor(p.feeder, p.sink, 300);
+    EXPECT_TRUE(p.sink.video.empty());
+    p.feeder.SetPaused(false);
+    RunFor(p.feeder, p.sink, 300);
+    EXPECT_FALSE(p.sink.video.empty());
+}
+
+TEST(Feeder, StepsWhilePausedShowOneFrameEach)
+{
+    Player p(fake::MakeRecording(fake::EvenTimes(50, 40000), 10));
+    p.sink.queued = 0;
+    p.feeder.SetPaused(true);
+    for (uint32_t i = 0; i < 10; ++i) {
+        p.feeder.RequestStep();
+        RunFor(p.feeder, p.sink, 20);
+        EXPECT_FALSE(p.feeder.StepPending());
+    }
+    ASSERT_EQ(p.sink.shown.size(), 10u);
+    for (uint32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(p.sink.shown[i], i);
+}
+
+TEST(Feeder, FollowerPushesUpToTheSyncTimeWithoutPacing)
+{
+    Player p(fake::MakeRecording(fake::EvenTimes(200, 40000), 10));
+    p.feeder.SetFollow(true);
+    p.feeder.SetSyncTime(1000000 + 40000 * 30);
+    p.feeder.Turn(0);
+    ASSERT_FALSE(p.sink.video.empty());
+    EXPECT_EQ(p.sink.video.back().number, 30u);
+    p.feeder.Turn(1);
+    EXPECT_EQ(p.sink.video.back().number, 30u) << "waits for the master";
+    p.feeder.SetSyncTime(1000000 + 40000 * 35);
+    p.feeder.Turn(2);
+    EXPECT_EQ(p.sink.video.back().number, 35u);
+}
+
+TEST(Feeder, ThreadStartsAndStops)
+{
+    Player p(fake::MakeRecording(fake::EvenTimes(5, 1000), 1));
+    p.sink.queued = 0;
+    ASSERT_TRUE(p.feeder.Start());
+    for (int i = 0; i < 200 && !p.feeder.EndReported(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    p.feeder.Stop();
+    EXPECT_EQ(p.sink.ends, 1);
+}
