@@ -2,6 +2,7 @@
 #include "frame/ApiGuard.h"
 #include "frame/Library.h"
 #include "frame/SystemSupport.h"
+#include "recording/ql_asf_file.h"
 #include "video/capture/CaptureRgbImage.h"
 #include "video/still/BmpWriter.h"
 
@@ -29,10 +30,17 @@ int32_t QL_Save2BMPFile(const char *path, const uint8_t *pixels, int32_t /*reser
     return ql::Guarded(0, [&] { return ql::WriteBmp24(path, pixels, width, height) ? 1 : 0; });
 }
 
-// Older recordings' times from their names arrive with the recording file types.
-int32_t QL_AnalyFileRate(const char *, PlayTime *, PlayTime *, int32_t *)
+int32_t QL_AnalyFileRate(const char *file_name, PlayTime *start, PlayTime *end, int32_t *interval_ms)
 {
-    return 0;
+    if (!file_name || !start || !end)
+        return 0;
+    return ql::Guarded(0, [&] {
+        int interval = 0;
+        const int ok = CQLAsfFile::AnalyFileRate(file_name, start, end, &interval);
+        if (ok && interval_ms && interval)
+            *interval_ms = interval;
+        return ok;
+    });
 }
 
 QL_HCAPTURE QL_CreateCapture(int32_t value1, int32_t value2)

@@ -3,22 +3,18 @@
 #ifndef ORX_RECORDING_MEDIA_FRAME_H
 #define ORX_RECORDING_MEDIA_FRAME_H
 
+#include "QUOLAN_Decoder.h"
+
 #include <cstddef>
 #include <cstdint>
 
 // A four-character tag, first character in the lowest byte.
 using FrameType = uint32_t;
 
-constexpr FrameType MakeFrameType(char a, char b, char c, char d)
-{
-    return static_cast<uint32_t>(static_cast<uint8_t>(a)) | static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
-}
-
-constexpr FrameType kFrameVideoKey = MakeFrameType('0', '0', 'd', 'c');
-constexpr FrameType kFrameVideo = MakeFrameType('0', '1', 'd', 'c');
-constexpr FrameType kFrameAudio = MakeFrameType('0', '1', 'w', 'b');
-constexpr FrameType kFrameSideData = MakeFrameType('9', '9', 'd', 'c');
+constexpr FrameType kFrameVideoKey = QL_TAG_VIDEO_KEY;
+constexpr FrameType kFrameVideo = QL_TAG_VIDEO;
+constexpr FrameType kFrameAudio = QL_TAG_AUDIO;
+constexpr FrameType kFrameSideData = QL_TAG_SIDE_DATA;
 constexpr FrameType kFrameUnknown = 0;
 
 constexpr size_t kMediaFrameHeaderSize = 16;

@@ -1,20 +1,10 @@
-// PlayTime: the 32-byte time record of the interfaces, and its UTC conversions.
+// UTC conversions of PlayTime, the 32-byte time record of the interfaces.
 #ifndef ORX_RECORDING_PLAY_TIME_H
 #define ORX_RECORDING_PLAY_TIME_H
 
-#include <cstdint>
+#include "QUOLAN_Decoder.h"
 
-struct PlayTime {
-    int32_t year;   // four digits
-    int32_t month;  // 1-12
-    int32_t day;    // 1-31
-    int32_t hour;   // 0-23
-    int32_t minute; // 0-59
-    int32_t second; // 0-59
-    uint32_t usec_low;
-    int32_t usec_high;
-};
-static_assert(sizeof(PlayTime) == 32, "PlayTime is a 32-byte record");
+#include <cstdint>
 
 // The microsecond part of a PlayTime.
 inline int64_t PlayTimeMicroseconds(const PlayTime &t)

@@ -1,0 +1,43 @@
+// Small ASF recordings written frame by frame for the reader tests, in a private
+// temporary folder removed afterwards.
+#ifndef ORX_TESTS_ASF_FIXTURE_H
+#define ORX_TESTS_ASF_FIXTURE_H
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+enum class Stream { Video, Audio, Side };
+
+struct TestFrame {
+    Stream stream;
+    int64_t ms;
+    bool key;
+    uint32_t size;
+};
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::filesystem::path &path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// The payload a fixture frame carries: its index in the list repeated, so a test
+// can tell which frame it got.
+std::vector<uint8_t> FixturePayload(size_t index, uint32_t size);
+// Writes the frames (video, audio and side-data streams set up); creation time in
+// seconds since 1970. Creates the parent folders. Fails the test on error.
+void WriteFixtureAsf(const std::filesystem::path &path, const std::vector<TestFrame> &frames,
+                     int64_t creationUnixSeconds);
+// Video at 25 frames a second with a key frame every second, audio every 100 ms,
+// side data every 200 ms, for the given number of seconds.
+std::vector<TestFrame> RegularFrames(int seconds, int64_t firstMs = 0);
+
+#endif
