@@ -1,0 +1,141 @@
+// The orx command line: results, exit status and one-line errors.
+#include "../decoder/recording/asf_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+    int status;
+    std::string out, err;
+};
+
+class OrxCli : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    static std::string quote(const std::string &s) { return "'" + s + "'"; }
+    std::string slurp(const fs::path &p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    CliResult run(const std::string &arguments)
+    {
+        const fs::path out = dir.path() / "out.txt", err = dir.path() / "err.txt";
+        const std::string command = quote(ORX_TOOL) + " " + arguments + " >" + quote(out.string()) + " 2>" +
+                                    quote(err.string());
+        const int raw = std::system(command.c_str());
+        return CliResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    }
+    static int lines(const std::string &text)
+    {
+        int n = 0;
+        for (char c : text) n += c == '\n';
+        return n;
+    }
+    fs::path demo()
+    {
+        const fs::path root = dir.path() / "disk";
+        const CliResult r = run("demo " + quote(root.string()) + " --days 1 --channels 1 --minutes 0.05 --per-day 2 --small");
+        EXPECT_EQ(r.status, 0) << r.err;
+        return root;
+    }
+};
+
+TEST_F(OrxCli, HelpAndVersion)
+{
+    CliResult r = run("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("usage: orx"), std::string::npos);
+    EXPECT_NE(r.out.find("demo DIR"), std::string::npos);
+    r = run("info --help");
+    EXPECT_EQ(r.status, 0);
+    r = run("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "QUOLAN_Decoder 1.00.02C.D\n");
+}
+
+TEST_F(OrxCli, WrongCommandLinesExitTwoWithOneLine)
+{
+    for (const char *args : {"", "nonsense", "info", "info a b", "info x --bogus", "frames x --from",
+                             "frames x --from -1", "demo d --channels 5", "demo d --days 1.5", "demo d --minutes abc"}) {
+        const CliResult r = run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        if (*args) {
+            EXPECT_EQ(lines(r.err), 1) << args << ": " << r.err;
+            EXPECT_EQ(r.err.rfind("orx: ", 0), 0u) << r.err;
+        }
+    }
+}
+
+TEST_F(OrxCli, MissingOrBrokenInputExitsOneWithOneLine)
+{
+    const fs::path garbage = dir.path() / "garbage.asf";
+    std::ofstream(garbage) << std::string(10000, 'g');
+    const fs::path empty = dir.path() / "empty.asf";
+    std::ofstream{empty};
+    for (const std::string &args : {"info " + quote((dir.path() / "missing.asf").string()),
+                                   "info " + quote(garbage.string()), "frames " + quote(empty.string()),
+                                   "info " + quote(dir.path().string())}) {
+        const CliResult r = run(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(lines(r.err), 1) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
+TEST_F(OrxCli, DemoInfoAndFrames)
+{
+    const fs::path root = demo();
+    EXPECT_TRUE(fs::exists(root / "index0.conf"));
+    const fs::path file = root / "2024-05-12" / "F08000000c100.asf";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(fs::exists(root / "2024-05-12" / "F08010300A100.asf"));
+
+    CliResult r = run("info " + quote(file.string()) + " --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines(r.out), 1);
+    for (const char *key : {"\"type\":6", "\"subtype\":10", "\"channel\":1", "\"start\":\"2024-05-12 08:00:00\"",
+                            "\"end\":\"2024-05-12 08:00:04\"", "\"length\":4", "\"frame_interval_ms\":40",
+                            "\"frames\":{", "\"00dc\":3", "\"01dc\":72", "\"99dc\":15"})
+        EXPECT_NE(r.out.find(key), std::string::npos) << key << " in " << r.out;
+
+    r = run("info " + quote(file.string()));
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("start              2024-05-12 08:00:00"), std::string::npos) << r.out;
+
+    r = run("frames " + quote(file.string()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "tag\ttime_us\tsize\tkey");
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("00dc\t1000\t", 0), 0u) << line;
+    EXPECT_EQ(line.substr(line.size() - 2), "\t1");
+    int count = 1;
+    while (std::getline(lines, line)) ++count;
+    EXPECT_GE(count, 75 + 15);
+
+    r = run("frames " + quote(file.string()) + " --key-only --from 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("tag\ttime_us\tsize\tkey\n", 0), 0u);
+    EXPECT_NE(r.out.find("00dc\t2001000\t"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("01dc"), std::string::npos);
+
+    r = run("frames " + quote(file.string()) + " --from 99");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(OrxCli::lines(r.err), 1);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "gen/demo_disk.h"
+
+#include "gen/recording_writer.h"
+#include "playback/index_record.h"
+#include "recording/ql_asf_file.h"
+#include "recording/play_time.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace recgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+int kindOfPeriod(int period)
+{
+    static const int kKinds[] = {1, 2, 7};
+    return kKinds[period % 3];
+}
+
+std::string dateFolder(const PlayTime &day)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
+    return text;
+}
+
+void writeIndex(const fs::path &root, const std::vector<DemoFile> &files)
+{
+    const fs::path target = root / "index0.conf";
+    const fs::path temporary = root / "index0.conf.part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        uint8_t header[kIndexHeaderSize];
+        PackIndexHeader(header);
+        out.write(reinterpret_cast<const char *>(header), sizeof header);
+        for (const DemoFile &f : files) {
+            CQLAsfFile reader;
+            int channels = 4;
+            if (!reader.Open(f.path.c_str(), &channels, nullptr))
+                throw std::runtime_error("a written recording does not open: " + f.path);
+            const PlayTime start = PlayTimeFromSeconds(f.startUnixSeconds);
+            IndexRecord r;
+            r.year = start.year, r.month = start.month, r.day = start.day;
+            r.hour = start.hour, r.minute = start.minute, r.second = start.second;
+            r.length = reader.GetLength();
+            r.kind = static_cast<uint8_t>(f.kind);
+            r.path = f.diskPath;
+            r.name = fs::path(f.path).filename().string();
+            uint8_t record[kIndexRecordSize];
+            PackIndexRecord(r, record);
+            out.write(reinterpret_cast<const char *>(record), sizeof record);
+        }
+        if (!out.flush()) throw std::runtime_error("cannot write " + temporary.string());
+    }
+    fs::rename(temporary, target);
+}
+
+} // namespace
+
+std::string RecordingFileName(int hour, int minute, int second, int channel, int kind)
+{
+    char name[32];
+    if (kind == 1 || kind == 2)
+        std::snprintf(name, sizeof name, "F%02d%02d%02d00%c%d00.asf", hour, minute, second, kind == 2 ? 'A' : 'c',
+                      channel);
+    else
+        std::snprintf(name, sizeof name, "F%02d%02d%02d00A%d0%02d0.asf", hour, minute, second, channel, kind % 100);
+    return name;
+}
+
+std::vector<DemoFile> WriteDemoDisk(const std::string &rootText, const DemoDiskOptions &o,
+                                    const std::function<void(const DemoFile &)> &progress)
+{
+    if (o.days < 1 || o.channels < 1 || o.channels > 4 || o.minutes <= 0 || o.periodsPerDay < 1)
+        throw std::runtime_error("demo disk: days, channels (1-4), minutes and periods must be positive");
+    const int64_t periodSeconds = static_cast<int64_t>(o.minutes * 60 + 0.5);
+    const int64_t gap = periodSeconds + 60; // a minute between periods
+    const int64_t firstStart = 8 * 3600;
+    if (periodSeconds < 1 || firstStart + gap * o.periodsPerDay > 86400)
+        throw std::runtime_error("demo disk: the recording periods do not fit in a day");
+
+    const fs::path root(rootText);
+    fs::create_directories(root);
+    PlayTime first{};
+    first.year = o.firstYear, first.month = o.firstMonth, first.day = o.firstDay;
+    const int64_t firstDay = PlayTimeToSeconds(first);
+
+    std::vector<DemoFile> files;
+    for (int d = 0; d < o.days; ++d) {
+        const int64_t dayStart = firstDay + 86400LL * d;
+        const std::string folder = dateFolder(PlayTimeFromSeconds(dayStart));
+        fs::create_directories(root / folder);
+        for (int p = 0; p < o.periodsPerDay; ++p) {
+            const int64_t start = dayStart + firstStart + gap * p;
+            const PlayTime t = PlayTimeFromSeconds(start);
+            const int kind = kindOfPeriod(p);
+            for (int ch = 1; ch <= o.channels; ++ch) {
+                DemoFile f;
+                const std::string name = RecordingFileName(t.hour, t.minute, t.second, ch, kind);
+                f.path = (root / folder / name).string();
+                f.diskPath = "/sd/" + folder + "/" + name;
+                f.channel = ch;
+                f.kind = kind;
+                f.startUnixSeconds = start;
+                const bool large = !o.smallPictures && ch <= 2;
+                f.width = large ? 704 : 352;
+                f.height = large ? 576 : 288;
+                RecordingSpec spec;
+                spec.path = f.path;
+                spec.channel = ch;
+                spec.width = f.width;
+                spec.height = f.height;
+                spec.startUnixSeconds = start;
+                spec.durationSeconds = static_cast<double>(periodSeconds);
+                spec.driveSeconds = static_cast<double>(start - firstDay);
+                spec.audio = o.audio;
+                spec.sideData = o.sideData;
+                WriteRecording(spec);
+                files.push_back(f);
+                if (progress) progress(f);
+            }
+        }
+    }
+    writeIndex(root, files);
+    return files;
+}
+
+} // namespace recgen

@@ -1,0 +1,109 @@
+#include "gen/recording_writer.h"
+
+#include "asf/asf.h"
+#include "gen/route.h"
+#include "gen/video_encoder.h"
+#include "gen/voice_audio.h"
+#include "vehicle/vehicle_record.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace recgen {
+namespace {
+
+struct WriterCloser {
+    void operator()(asf_writer *w) const { ASF_DestroyWriter(w); }
+};
+using WriterHandle = std::unique_ptr<asf_writer, WriterCloser>;
+
+void check(int result, const char *what)
+{
+    if (result != ASF_OK) throw std::runtime_error(std::string("ASF writing failed: ") + what);
+}
+
+uint32_t fourcc(const char *s)
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) | static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24;
+}
+
+} // namespace
+
+RecordingStats WriteRecording(const RecordingSpec &spec)
+{
+    ASF_LibInit();
+    RecordingStats stats;
+    VideoEncoder encoder(spec.width, spec.height, spec.fps);
+    const uint32_t frames = static_cast<uint32_t>(spec.durationSeconds * spec.fps);
+    if (frames == 0) throw std::runtime_error("a recording needs at least one picture");
+    EncodedPicture first = encoder.Encode(spec.channel, 0);
+
+    std::optional<VoiceAudio> audio;
+    if (spec.audio) audio.emplace();
+
+    ASF_WRITER raw = nullptr;
+    check(ASF_CreateWriter(&raw, spec.path.c_str()), "cannot create the file");
+    WriterHandle writer(raw);
+
+    ASF_VIDEO_PARAMS video{};
+    video.width = static_cast<uint32_t>(spec.width);
+    video.height = static_cast<uint32_t>(spec.height);
+    video.fourcc = fourcc("H264");
+    video.bit_count = 24;
+    const std::vector<uint8_t> &sets = encoder.ParameterSets();
+    if (sets.size() <= sizeof video.codec_data) {
+        video.codec_data_size = static_cast<uint16_t>(sets.size());
+        std::memcpy(video.codec_data, sets.data(), sets.size());
+    }
+    int videoStream = 0, audioStream = 0, sideStream = 0;
+    check(ASF_SetVideoStreamParams(raw, &videoStream, &video), "video stream");
+    if (audio) {
+        ASF_AUDIO_PARAMS a{};
+        a.format_tag = 0x0045;
+        a.bits_per_sample = 2;
+        a.samples_per_second = kVoiceSampleRate;
+        a.channels = 1;
+        a.bit_rate = 16000;
+        a.avg_bytes_per_second = 2000;
+        a.block_align = 1;
+        check(ASF_SetAudioStreamParams(raw, &audioStream, &a), "audio stream");
+    }
+    if (spec.sideData) check(ASF_SetBinaryStreamParams(raw, &sideStream, nullptr, 0), "side-data stream");
+    check(ASF_SetCreationTime(raw, spec.startUnixSeconds), "creation time");
+    check(ASF_BeginWriting(raw), "begin");
+
+    const int64_t frameMs = 1000 / spec.fps;
+    const int64_t endMs = static_cast<int64_t>(frames) * 1000 / spec.fps;
+    int64_t nextAudioMs = 0, nextSideMs = 0;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const int64_t t = static_cast<int64_t>(i) * 1000 / spec.fps;
+        const EncodedPicture picture = i == 0 ? std::move(first) : encoder.Encode(spec.channel, i);
+        check(ASF_WriteFrame(raw, videoStream, picture.data.data(), static_cast<uint32_t>(picture.data.size()), t,
+                             picture.key ? 1 : 0),
+              "video frame");
+        ++stats.videoFrames;
+        if (picture.key) ++stats.keyFrames;
+        const int64_t until = i + 1 == frames ? endMs : t + frameMs;
+        for (; audio && nextAudioMs < until; nextAudioMs += kAudioFrameMs) {
+            const std::vector<uint8_t> sound = audio->NextFrame();
+            check(ASF_WriteFrame(raw, audioStream, sound.data(), static_cast<uint32_t>(sound.size()), nextAudioMs, 1),
+                  "audio frame");
+            ++stats.audioFrames;
+        }
+        for (; spec.sideData && nextSideMs < until; nextSideMs += spec.sideDataIntervalMs) {
+            const VehicleState state = RouteStateAt(spec.driveSeconds + static_cast<double>(nextSideMs) / 1000.0);
+            uint8_t record[vehicle::kMaxRecordSize];
+            const size_t size = vehicle::PackVehicleRecord(VehicleRecordFor(state), record, sizeof record);
+            check(ASF_WriteFrame(raw, sideStream, record, static_cast<uint32_t>(size), nextSideMs, 1), "side data");
+            ++stats.sideDataFrames;
+        }
+    }
+    check(ASF_EndWriting(raw), "end");
+    return stats;
+}
+
+} // namespace recgen

@@ -1,0 +1,17 @@
+// The commands of orx. Each returns the exit status; a wrong command line throws
+// UsageError, unusable input std::runtime_error.
+#ifndef ORX_TOOL_COMMANDS_H
+#define ORX_TOOL_COMMANDS_H
+
+#include <string>
+#include <vector>
+
+namespace orx {
+
+int DemoCommand(const std::vector<std::string> &args);
+int InfoCommand(const std::vector<std::string> &args);
+int FramesCommand(const std::vector<std::string> &args);
+
+} // namespace orx
+
+#endif

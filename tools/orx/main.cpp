@@ -1,0 +1,68 @@
+// orx: recordings from the command line.
+#include "QUOLAN_Decoder.h"
+#include "args.h"
+#include "commands.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kHelp[] =
+    "usage: orx COMMAND [ARGUMENTS]\n"
+    "\n"
+    "commands:\n"
+    "  demo DIR [--days N] [--channels N] [--minutes N] [--per-day N] [--small] [--no-audio]\n"
+    "      write a demo recorder disk: date folders, per-channel recordings (normal and\n"
+    "      alarm), \"index0.conf\". Defaults: 2 days, 4 channels, 1 minute, 3 periods a day.\n"
+    "      --minutes takes fractions (0.1 is 6 seconds); --small makes every channel 352x288.\n"
+    "  info FILE [--json]\n"
+    "      type, sub-type, channel, start and end, length, frame interval, stream\n"
+    "      numbers and frame counts by tag of a recording.\n"
+    "  frames FILE [--key-only] [--from SECONDS]\n"
+    "      a header line, then one line per frame: tag, time stamp in microseconds,\n"
+    "      payload size, key flag (tab-separated).\n"
+    "  version\n"
+    "      the decoder library's version.\n"
+    "\n"
+    "Exit status: 0 success, 1 missing or broken input, 2 wrong command line.\n";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> words(argv + 1, argv + argc);
+    if (words.empty()) {
+        std::fputs(kHelp, stderr);
+        return 2;
+    }
+    const std::string command = words.front();
+    words.erase(words.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (command == "--version" || command == "version") {
+        std::printf("QUOLAN_Decoder %s\n", QL_GetDecoderSDKVersion());
+        return 0;
+    }
+    for (const std::string &w : words)
+        if (w == "--help" || w == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+    try {
+        if (command == "demo") return orx::DemoCommand(words);
+        if (command == "info") return orx::InfoCommand(words);
+        if (command == "frames") return orx::FramesCommand(words);
+        throw orx::UsageError("unknown command \"" + command + "\" (orx --help lists them)");
+    } catch (const orx::UsageError &e) {
+        std::fprintf(stderr, "orx: %s\n", e.what());
+        return 2;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "orx: %s\n", e.what());
+        return 1;
+    }
+}
