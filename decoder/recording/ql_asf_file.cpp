@@ -18,6 +18,20 @@ constexpr int kKeySearchLimit = 100; // frames read without a key frame before g
 constexpr int kAudioFramesPerJump = 10;
 constexpr int64_t kAudioJumpMs = 1500;
 
+// Times of a damaged file may be anything: stamp arithmetic saturates instead of
+// overflowing.
+int64_t saturate(__int128 v)
+{
+    if (v > INT64_MAX) return INT64_MAX;
+    if (v < INT64_MIN) return INT64_MIN;
+    return static_cast<int64_t>(v);
+}
+
+int clampToInt(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int>(v));
+}
+
 void copyName(char (&dst)[512], const char *src)
 {
     const size_t n = strnlen(src, sizeof dst - 1);
@@ -194,10 +208,10 @@ FrameType CQLAsfFile::tagOf(const ASF_FRAME &frame) const
 int64_t CQLAsfFile::stamp(const ASF_FRAME &frame)
 {
     if (!m_bTimeBaseSet) {
-        m_nTimeBase = (frame.time_ms - 1) * 1000;
+        m_nTimeBase = saturate((static_cast<__int128>(frame.time_ms) - 1) * 1000);
         m_bTimeBaseSet = true;
     }
-    return frame.time_ms * 1000 - m_nTimeBase;
+    return saturate(static_cast<__int128>(frame.time_ms) * 1000 - m_nTimeBase);
 }
 
 CQLAsfFile::Delivery CQLAsfFile::deliver(ASF_FRAME &frame, FrameType tag, uint8_t *out, size_t capacity,
@@ -211,7 +225,7 @@ CQLAsfFile::Delivery CQLAsfFile::deliver(ASF_FRAME &frame, FrameType tag, uint8_
         return Delivery::TooLarge;
     }
     const int64_t ts = stamp(frame);
-    m_nPosSeconds = static_cast<int>(ts / 1000000);
+    m_nPosSeconds = clampToInt(ts / 1000000);
     m_nPosMs = ts / 1000;
     SetPlayTimeMicroseconds(&m_tStart, m_nPosSeconds);
     if (withHeader) WriteMediaFrameHeader(out, tag, frame.size, ts);
@@ -411,8 +425,7 @@ int CQLAsfFile::SeekMs(int64_t offsetMs)
     Guard lock(ql::LibraryLock());
     if (offsetMs == 0) return ASF_SeekFrame(m_hReader, 0) == ASF_OK ? 1 : 0;
     const int64_t base = m_bTimeBaseSet ? m_nTimeBase / 1000 : 0;
-    if (offsetMs > INT64_MAX / 2) return 0;
-    return ASF_SeekFrame(m_hReader, base + offsetMs) == ASF_OK ? 1 : 0;
+    return ASF_SeekFrame(m_hReader, saturate(static_cast<__int128>(base) + offsetMs)) == ASF_OK ? 1 : 0;
 }
 
 int CQLAsfFile::SeekSecond(int64_t seconds)

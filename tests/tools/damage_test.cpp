@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -104,22 +105,31 @@ TEST_F(Damage, TruncatedAtSixteenPoints)
     }
 }
 
-TEST_F(Damage, ThousandRandomByteFlips)
+// Copies of each file with `flips` random bytes changed: 1,000 flips break the
+// headers as often as the data; a few flips leave the file open and damage frames.
+void flipCopies(const std::vector<recgen::DemoFile> &files, const fs::path &dir, int flips, uint32_t seed)
 {
-    std::mt19937 random(20240512);
+    // ORX_DAMAGE_COPIES raises the number of damaged copies for a longer search.
+    const char *copiesText = std::getenv("ORX_DAMAGE_COPIES");
+    const int copies = copiesText && std::atoi(copiesText) > 0 ? std::atoi(copiesText) : 4;
+    std::mt19937 random(seed);
     for (const recgen::DemoFile &f : files) {
         const std::vector<uint8_t> bytes = readAll(f.path);
-        for (int copy = 0; copy < 4; ++copy) {
+        for (int copy = 0; copy < copies; ++copy) {
             std::vector<uint8_t> damaged = bytes;
             std::uniform_int_distribution<size_t> where(0, damaged.size() - 1);
             std::uniform_int_distribution<int> mask(1, 255);
-            for (int flip = 0; flip < 1000; ++flip) damaged[where(random)] ^= static_cast<uint8_t>(mask(random));
-            const fs::path p = dir.path() / "flip" / fs::path(f.path).filename();
+            for (int flip = 0; flip < flips; ++flip) damaged[where(random)] ^= static_cast<uint8_t>(mask(random));
+            const fs::path p = dir / "flip" / fs::path(f.path).filename();
             fs::create_directories(p.parent_path());
             writeAll(p, damaged.data(), damaged.size());
             exercise(p);
         }
     }
 }
+
+TEST_F(Damage, ThousandRandomByteFlips) { flipCopies(files, dir.path(), 1000, 20240512); }
+
+TEST_F(Damage, AFewRandomByteFlips) { flipCopies(files, dir.path(), 8, 20240513); }
 
 } // namespace
