@@ -1,0 +1,442 @@
+#include "stream/CChDecoder.h"
+
+#include "frame/Library.h"
+#include "stream/DecodePacing.h"
+#include "stream/StreamTags.h"
+#include "stream/Type4Header.h"
+
+#include "ql/platform.h"
+#include "ql/thread_message.h"
+
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// The work area holds one frame; the frame queue never holds a larger one.
+constexpr int kWorkAreaSize = CVideoBuffer::kChannelDataSize;
+
+PlayTime PlayTimeOf(uint64_t timeUs)
+{
+    PlayTime t{};
+    std::time_t seconds = static_cast<std::time_t>(timeUs / 1000000);
+    std::tm tm{};
+    if (gmtime_r(&seconds, &tm)) {
+        t.year = tm.tm_year + 1900;
+        t.month = tm.tm_mon + 1;
+        t.day = tm.tm_mday;
+        t.hour = tm.tm_hour;
+        t.minute = tm.tm_min;
+        t.second = tm.tm_sec;
+    }
+    uint64_t micro = timeUs % 1000000;
+    t.usec_low = static_cast<uint32_t>(micro);
+    t.usec_high = 0;
+    return t;
+}
+
+} // namespace
+
+CChDecoder::CChDecoder(int type, int kind) : m_nType(type), m_nKind(kind), m_video(ql::LibraryLock())
+{
+    m_wave.SetRing(&m_audio);
+}
+
+CChDecoder::~CChDecoder()
+{
+    // The owner stops the thread first; this is the last resort for a thread
+    // that ended on its own.
+    StopThread();
+    SoundOff();
+    m_frames.Reset();
+    m_audio.Clear();
+}
+
+bool CChDecoder::Init()
+{
+    return m_frames.Init(CVideoBuffer::kChannelDataSize) != 0 &&
+           m_audio.Init(AudioFrameBuffer::kChannelBlockSize, AudioFrameBuffer::kChannelBlockCount) != 0;
+}
+
+void CChDecoder::SetDeviceName(const char *name)
+{
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    std::memset(m_szDeviceName, 0, sizeof m_szDeviceName);
+    if (name)
+        std::strncpy(m_szDeviceName, name, sizeof m_szDeviceName - 1);
+}
+
+void CChDecoder::SetDrawWindowMode(int mode)
+{
+    m_video.display().SetFillWindow(mode);
+    for (int i = 0; i < 4; ++i)
+        m_video.splitDisplay(i).SetFillWindow(mode);
+}
+
+void CChDecoder::SetMirror(bool mirror) { m_video.setMirror(mirror); }
+
+void CChDecoder::SetWindow(QL_HWND window) { m_video.setWindow(window); }
+
+void CChDecoder::SetFrameCallBack(void *user, FrameInfoCallback callback)
+{
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    m_pFrameCallback = callback;
+    m_pFrameUser = user;
+}
+
+void CChDecoder::SetBFrameCallBack(void *user, BinaryFrameCallback callback)
+{
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    m_pBFrameCallback = callback;
+    m_pBFrameUser = user;
+}
+
+void CChDecoder::SetPreStep(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    m_preStep = std::move(hook);
+}
+
+int CChDecoder::StartThread()
+{
+    if (m_thread.running())
+        return 1;
+    m_ready.reset();
+    m_bOwnThread = true;
+    if (!m_thread.start("ql-chdecode", [this](const ql::Event &stop) { ThreadBody(stop); })) {
+        m_bOwnThread = false;
+        return 0;
+    }
+    if (!m_ready.wait(kReadyWaitMs))
+        ql_trace("channel decoder: decode thread not ready within %lld ms", static_cast<long long>(kReadyWaitMs));
+    return 1;
+}
+
+void CChDecoder::RequestStop()
+{
+    if (m_thread.id() != 0)
+        ql::post_thread_message(m_thread.id(), QL_WM_QUIT, 0, 0);
+}
+
+bool CChDecoder::StopThread()
+{
+    RequestStop();
+    return m_thread.stop(kStopWaitMs);
+}
+
+bool CChDecoder::ThreadRunning() const { return m_thread.running(); }
+
+bool CChDecoder::OnDecodeThread() const { return m_thread.is_current(); }
+
+void CChDecoder::ThreadBody(const ql::Event &stop)
+{
+    m_work.assign(kWorkAreaSize, 0);
+    m_ready.set();
+    int64_t lastDecodeMs = ql_tick_ms64();
+    while (!stop.is_set()) {
+        ql::ThreadMessage msg;
+        if (ql::peek_message(msg)) {
+            if (msg.msg == QL_WM_QUIT)
+                break;
+            continue;
+        }
+        std::function<void()> preStep;
+        {
+            std::lock_guard<std::mutex> guard(m_callbackLock);
+            preStep = m_preStep;
+        }
+        if (preStep)
+            preStep();
+
+        const int64_t dueMs = ql::DueAfterMs(m_bHasShown, m_nShownTime, m_nNextTime, m_frames.GetFrameCount(),
+                                             m_bNoCatchUp);
+        const int64_t now = ql_tick_ms64();
+        if (now - lastDecodeMs >= dueMs) {
+            lastDecodeMs = now;
+            if (m_audio.QueuedBlocks() > kAudioTrimAbove)
+                m_audio.Trim(kAudioTrimTo);
+            if (DecodeStep())
+                continue;
+        }
+        stop.wait(kIdleSleepMs);
+    }
+    m_work.clear();
+    m_work.shrink_to_fit();
+}
+
+bool CChDecoder::TakeFrame(int &length, uint32_t &tag, uint64_t &time, uint64_t &nextTime)
+{
+    if (m_work.empty())
+        m_work.assign(kWorkAreaSize, 0);
+    const int capacity = static_cast<int>(m_work.size());
+    if (m_frames.GetFrameCount() > kSkipToKeyFrames) {
+        bool taken = false;
+        do {
+            taken = m_frames.GetFrame(m_work.data(), capacity, length, tag, time, nextTime) != 0;
+        } while (taken && !ql::IsKeyFrameTag(tag) && m_frames.GetFrameCount() > kSkipLeaveFrames);
+        return taken && ql::IsKeyFrameTag(tag);
+    }
+    return m_frames.GetFrame(m_work.data(), capacity, length, tag, time, nextTime) != 0;
+}
+
+void CChDecoder::UpdateTimes(uint64_t time, uint64_t nextTime)
+{
+    int64_t previousGap = m_bHasShown ? static_cast<int64_t>(m_nNextTime - m_nShownTime) : 0;
+    if (previousGap < 0)
+        previousGap = ql::kDefaultIntervalUs;
+    const uint64_t previousTime = m_nShownTime;
+    m_nShownTime = time;
+    if (nextTime != 0)
+        m_nNextTime = nextTime;
+    else if (m_video.display().speed() != 0 && m_bHasShown)
+        m_nNextTime = time + (time - previousTime);
+    else
+        m_nNextTime = time + static_cast<uint64_t>(previousGap);
+    m_bHasShown = true;
+}
+
+void CChDecoder::ReportFrameInfo(uint64_t time, uint32_t tag)
+{
+    FrameInfoCallback callback;
+    void *user;
+    char name[16];
+    {
+        std::lock_guard<std::mutex> guard(m_callbackLock);
+        callback = m_pFrameCallback;
+        user = m_pFrameUser;
+        std::memcpy(name, m_szDeviceName, sizeof name);
+    }
+    if (!callback)
+        return;
+    const PlayTime info = PlayTimeOf(time);
+    callback(user, &info, name, (1u << 24) | static_cast<uint32_t>(ql::ChannelDigit(tag)), ql::TagBase(tag));
+}
+
+int CChDecoder::HandleType4Header(const uint8_t *frame, int length, bool key)
+{
+    const int header = ql::Type4HeaderSize(frame, length, key);
+    ql::Type4Clock clock;
+    bool valid = false;
+    if (key) {
+        valid = ql::ParseType4KeyClock(frame, length, clock);
+        if (valid) {
+            m_bHaveDate = true;
+            m_nDate[0] = clock.year;
+            m_nDate[1] = clock.month;
+            m_nDate[2] = clock.day;
+        }
+    } else if (m_bHaveDate) {
+        ql::Type4Clock date;
+        date.year = m_nDate[0];
+        date.month = m_nDate[1];
+        date.day = m_nDate[2];
+        valid = ql::ParseType4Clock(frame, length, date, clock);
+    }
+    if (valid) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", clock.year, clock.month, clock.day,
+                      clock.hour, clock.minute, clock.second);
+        m_video.display().line().setText(text);
+    }
+    if (key && valid) {
+        FrameInfoCallback callback;
+        void *user;
+        char name[16];
+        {
+            std::lock_guard<std::mutex> guard(m_callbackLock);
+            callback = m_pFrameCallback;
+            user = m_pFrameUser;
+            std::memcpy(name, m_szDeviceName, sizeof name);
+        }
+        if (callback) {
+            uint8_t info[ql::kType4InfoSize];
+            ql::Type4InfoBlock(frame, length, info);
+            const uint32_t tag = ql::ReadU32(frame);
+            callback(user, info, name, static_cast<uint32_t>(ql::ChannelDigit(tag)), ql::TagBase(ql::kTagVideoKey));
+        }
+    }
+    return header;
+}
+
+bool CChDecoder::DecodeStep()
+{
+    int length = 0;
+    uint32_t tag = 0;
+    uint64_t time = 0;
+    uint64_t nextTime = 0;
+    if (!TakeFrame(length, tag, time, nextTime))
+        return false;
+    const bool key = ql::IsKeyFrameTag(tag);
+    if (m_bResync) {
+        if (!key)
+            return false;
+        m_audio.Clear();
+        m_bResync = false;
+    }
+    UpdateTimes(time, nextTime);
+
+    const uint8_t *data = m_work.data();
+    if (m_nType == 6) {
+        if (!m_bOwnThread) {
+            const PlayTime t = PlayTimeOf(time);
+            char text[32];
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                          t.minute, t.second);
+            m_video.display().line().setText(text);
+        }
+        ReportFrameInfo(time, tag);
+        if (tag == ql::kTagSideData) {
+            BinaryFrameCallback callback;
+            void *user;
+            {
+                std::lock_guard<std::mutex> guard(m_callbackLock);
+                callback = m_pBFrameCallback;
+                user = m_pBFrameUser;
+            }
+            if (callback)
+                callback(user, data, static_cast<uint32_t>(length), 9);
+            return true;
+        }
+    }
+    if (tag == ql::kTagSideData || ql::ClassOf(tag) == ql::TagClass::Region)
+        return true; // side data is never decoded as video
+
+    if (m_nType == 4) {
+        const int header = HandleType4Header(data, length, key);
+        if (header <= 0 || header > length)
+            return true;
+        data += header;
+        length -= header;
+    }
+
+    if (key) {
+        m_nFramesSinceKey = 0;
+        if (m_nType < 5 && length >= 27) {
+            const uint32_t word = ql::ReadU32(data + 23);
+            if (!m_bFormatWordSet || word != m_nLastFormatWord) {
+                m_bFormatWordSet = true;
+                m_nLastFormatWord = word;
+                m_audio.Clear();
+            }
+        }
+    } else {
+        ++m_nFramesSinceKey;
+    }
+
+    if (m_nType >= 5)
+        m_video.showH264(data, static_cast<size_t>(length), key);
+    else
+        m_video.showMpeg4(data, static_cast<size_t>(length), key);
+    return true;
+}
+
+void CChDecoder::PutFrame(const uint8_t *data, int length, uint32_t tag, uint64_t time)
+{
+    m_frames.PutFrame(data, length, tag, time);
+}
+
+void CChDecoder::InputAudio(const uint8_t *data, int length)
+{
+    if (!data || length <= 0)
+        return;
+    switch (m_nType) {
+    case 1: m_audio.Write(data, length); break;
+    case 2: m_audio.DecodeMpeg(data, length); break;
+    case 3: m_audio.DecodeAdpcm(data, length); break;
+    case 4:
+        if (m_nKind == 9)
+            m_audio.DecodeAdpcm(data, length);
+        else
+            m_audio.Write(data, length);
+        break;
+    default: m_audio.DecodeVoice(data, length); break;
+    }
+}
+
+void CChDecoder::InputRegion(const uint8_t *data, int length)
+{
+    if (!data || length <= 0)
+        return;
+    m_video.display().region().apply(data, static_cast<size_t>(length), m_nType, m_nChannel, m_video.pictureWidth(),
+                                     m_video.pictureHeight());
+}
+
+void CChDecoder::ResetBuffers(bool resync)
+{
+    m_frames.Reset();
+    m_audio.Clear();
+    if (resync)
+        m_bResync = true;
+}
+
+int CChDecoder::WaveFormatOf(int type, int kind)
+{
+    switch (type) {
+    case 1: return 0;
+    case 2: return 1;
+    case 3: return 2;
+    case 4: return kind == 9 ? 2 : 0;
+    case 5:
+    case 6: return 3;
+    default: return -1;
+    }
+}
+
+void CChDecoder::OpenWaveLocked()
+{
+    const int format = WaveFormatOf(m_nType, m_nKind);
+    if (format < 0)
+        return;
+    m_audio.Clear();
+    if (m_wave.OpenOutput(format))
+        m_wave.SetVolume(m_nVolume);
+    m_audio.SetEnabled(true);
+}
+
+void CChDecoder::SoundOn()
+{
+    std::lock_guard<std::mutex> guard(m_soundLock);
+    if (m_bSoundOn)
+        return;
+    if (m_nSpeed == 0)
+        OpenWaveLocked();
+    m_bSoundOn = true;
+}
+
+void CChDecoder::SoundOff()
+{
+    std::lock_guard<std::mutex> guard(m_soundLock);
+    if (!m_bSoundOn)
+        return;
+    m_audio.SetEnabled(false);
+    m_audio.Clear();
+    m_wave.CloseOutput();
+    m_bSoundOn = false;
+}
+
+bool CChDecoder::SoundIsOn() const
+{
+    std::lock_guard<std::mutex> guard(m_soundLock);
+    return m_bSoundOn;
+}
+
+int CChDecoder::SetVolume(uint32_t volume)
+{
+    std::lock_guard<std::mutex> guard(m_soundLock);
+    m_nVolume = volume;
+    return m_wave.IsOutputOpen() ? m_wave.SetVolume(volume) : 1;
+}
+
+void CChDecoder::SetSpeed(int speed)
+{
+    m_video.display().SetSpeed(speed);
+    std::lock_guard<std::mutex> guard(m_soundLock);
+    const int previous = m_nSpeed;
+    m_nSpeed = speed;
+    if (!m_bSoundOn)
+        return;
+    if (speed != 0 && previous == 0)
+        m_wave.CloseOutput();
+    else if (speed == 0 && previous != 0)
+        OpenWaveLocked();
+}
