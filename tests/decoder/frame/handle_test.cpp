@@ -127,8 +127,10 @@ TEST(OpenExports, RefusedAndFailedOpensLeaveNoHandle)
     EXPECT_EQ(total, -1) << "a refused open writes nothing";
     EXPECT_EQ(QL_OpenMulFileDecoderEx("", nullptr, 0, 1), nullptr);
     EXPECT_EQ(QL_InitMulFileDecoder(nullptr, nullptr, 0, 1, 1, nullptr), nullptr);
+    QL_HDECODER stream = QL_OpenDecoder(4, 99); // any kind for type 4
+    EXPECT_NE(stream, nullptr);
+    EXPECT_EQ(QL_CloseDecoder(stream), 1);
     // accepted arguments, engines that do not open yet
-    EXPECT_EQ(QL_OpenDecoder(4, 99), nullptr);
     EXPECT_EQ(QL_OpenFileDecoder("/nonexistent/F120000001.asf", 3), nullptr);
     EXPECT_EQ(QL_OpenMulFileDecoder(names, 4, &total), nullptr);
     EXPECT_EQ(QL_InitMulFileDecoder("/nonexistent/", "", 1, 1, 1, nullptr), nullptr);
