@@ -70,12 +70,17 @@ void Equaliser::ResetHistory()
     ResetHistoryLocked();
 }
 
-void Equaliser::ResetHistoryLocked()
+void Equaliser::ClearHistoryLocked()
 {
     for (auto &band : m_history)
         for (auto &h : band) h = History{};
     for (auto &band : m_history2)
         for (auto &h : band) h = History{};
+}
+
+void Equaliser::ResetHistoryLocked()
+{
+    ClearHistoryLocked();
     for (int &d : m_dither) d = static_cast<int>(m_random() % 4) - 2;
     m_nDitherIndex = 0;
 }
@@ -238,10 +243,7 @@ void Equaliser::Filter(int16_t *samples, int count, int rate)
     if (rate != m_nRate) {
         SelectLocked(m_nBandCount, rate, false);
         m_nRate = rate;
-        for (auto &band : m_history)
-            for (auto &h : band) h = History{};
-        for (auto &band : m_history2)
-            for (auto &h : band) h = History{};
+        ClearHistoryLocked();
     }
     constexpr int ch = 0;
     const int bands = m_nBandCount;

@@ -79,6 +79,7 @@ private:
     };
 
     void InitLocked();
+    void ClearHistoryLocked();
     void ResetHistoryLocked();
     void SelectLocked(int bandCount, int rate, bool flag);
     void ComputeTables();
