@@ -17,11 +17,8 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int64_t kDefaultFrames = 200000;
-#else
+// About 3 s in a normal build and 15 s under the sanitizers.
 constexpr int64_t kDefaultFrames = 1000000;
-#endif
 
 int64_t FrameCount()
 {
