@@ -30,6 +30,7 @@ void CH264::destroy()
     std::lock_guard<std::recursive_mutex> lock(m_libraryLock);
     avcodec_free_context(&m_context);
     av_frame_free(&m_frame);
+    av_frame_free(&m_next);
     av_packet_free(&m_packet);
     m_havePicture = false;
     m_errorFlag = false;
@@ -44,20 +45,17 @@ bool CH264::Create()
         return false;
     m_context = avcodec_alloc_context3(codec);
     m_frame = av_frame_alloc();
+    m_next = av_frame_alloc();
     m_packet = av_packet_alloc();
-    if (!m_context || !m_frame || !m_packet) {
-        avcodec_free_context(&m_context);
-        av_frame_free(&m_frame);
-        av_packet_free(&m_packet);
+    if (!m_context || !m_frame || !m_next || !m_packet) {
+        destroy();
         return false;
     }
     // One picture out for every access unit in: no reordering delay, no threads.
     m_context->thread_count = 1;
     m_context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     if (avcodec_open2(m_context, codec, nullptr) < 0) {
-        avcodec_free_context(&m_context);
-        av_frame_free(&m_frame);
-        av_packet_free(&m_packet);
+        destroy();
         return false;
     }
     if (m_stream.size() < kStreamBufferBytes + AV_INPUT_BUFFER_PADDING_SIZE)
@@ -93,29 +91,25 @@ bool CH264::DecodeFrame(const uint8_t *data, size_t length)
     }
     bool gotPicture = false;
     for (;;) {
-        AVFrame *next = av_frame_alloc();
-        if (!next)
-            break;
-        const int rc = avcodec_receive_frame(m_context, next);
+        const int rc = avcodec_receive_frame(m_context, m_next);
         if (rc < 0) {
-            av_frame_free(&next);
             if (rc != AVERROR(EAGAIN) && rc != AVERROR_EOF)
                 countError();
             break;
         }
-        const bool damaged = next->decode_error_flags != 0 || (next->flags & AV_FRAME_FLAG_CORRUPT) ||
-                             !pictureSizeSupported(next->width, next->height) ||
-                             (next->format != AV_PIX_FMT_YUV420P && next->format != AV_PIX_FMT_YUVJ420P);
+        const bool damaged = m_next->decode_error_flags != 0 || (m_next->flags & AV_FRAME_FLAG_CORRUPT) ||
+                             !pictureSizeSupported(m_next->width, m_next->height) ||
+                             (m_next->format != AV_PIX_FMT_YUV420P && m_next->format != AV_PIX_FMT_YUVJ420P);
         gotPicture = true;
         m_errorFlag = damaged;
         if (damaged) {
             countError();
-            av_frame_free(&next);
+            av_frame_unref(m_next);
             continue;
         }
+        // The new picture replaces the last good one; a damaged one never does.
         av_frame_unref(m_frame);
-        av_frame_move_ref(m_frame, next);
-        av_frame_free(&next);
+        av_frame_move_ref(m_frame, m_next);
         m_havePicture = true;
         m_width = m_frame->width;
         m_height = m_frame->height;

@@ -50,7 +50,8 @@ private:
 
     std::recursive_mutex &m_libraryLock;
     AVCodecContext *m_context = nullptr;
-    AVFrame *m_frame = nullptr;
+    AVFrame *m_frame = nullptr;  // the last good picture
+    AVFrame *m_next = nullptr;   // where the codec puts its next picture
     AVPacket *m_packet = nullptr;
     bool m_havePicture = false;
     bool m_errorFlag = false;

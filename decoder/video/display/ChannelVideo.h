@@ -5,7 +5,8 @@
 //
 // Threading: show*/redraw run on the channel's decode thread; the capture
 // functions and settings may come from any thread. Lock order: picture lock,
-// then a display's lock.
+// then a display's lock. The draw callback runs under both, so it must not call
+// back into this channel.
 #pragma once
 
 #include <array>
