@@ -1,45 +1,349 @@
-// The single-file engine's operations. File playback is not built yet: both opens
-// fail, so no file handles are handed out, and every operation reports failure.
+// The single-file engine: opening, starting, stopping, reports, sound and picture.
+// Speed, rates, seeking and stepping are in AVFileProceControl.cpp.
 #include "playback/AVFileProce.h"
 
-CAVFileProce::CAVFileProce() = default;
-CAVFileProce::~CAVFileProce() = default;
+#include "frame/Library.h"
+#include "recording/play_time.h"
+#include "stream/CChDecoder.h"
+#include "video/capture/VideoImage.h"
 
-int32_t CAVFileProce::Open(const char *, uint32_t) { return 0; }
-int32_t CAVFileProce::OpenEx(const char *, int32_t *) { return 0; }
-int32_t CAVFileProce::Close() { return 0; }
-int32_t CAVFileProce::GetFileHeadInfo(int32_t) { return 0; }
-int32_t CAVFileProce::StartPlay(QL_HWND) { return 0; }
-int32_t CAVFileProce::StartPlayEx(const QL_HWND *) { return 0; }
-int32_t CAVFileProce::StopPlay() { return 0; }
-int32_t CAVFileProce::StopPlayEx() { return 0; }
-int32_t CAVFileProce::Pause(int32_t) { return 0; }
-int32_t CAVFileProce::SetPlayRate(int32_t, int32_t) { return 0; }
-int32_t CAVFileProce::GetPlayRate(int32_t *, int32_t *) { return 0; }
-int32_t CAVFileProce::SetPlayFrameInterval(int32_t, int32_t) { return 0; }
-int32_t CAVFileProce::GetFileTimeRange(PlayTime *, PlayTime *, int32_t *) { return 0; }
-int32_t CAVFileProce::SetFilePlayTimePos(const PlayTime &) { return 0; }
-int32_t CAVFileProce::SetFilePlayPos(int32_t) { return 0; }
-int32_t CAVFileProce::SetFileFramePos(int32_t) { return 0; }
-int32_t CAVFileProce::PlayOneByOne() { return 0; }
-int32_t CAVFileProce::PlayOneByOneBack() { return 0; }
-int32_t CAVFileProce::SetFramePlayType(int32_t) { return 0; }
-int32_t CAVFileProce::GetFileType(int32_t *, int32_t *) { return 0; }
-int32_t CAVFileProce::RegistPlayInfoMsg(QL_HWND, uint32_t) { return 0; }
-int32_t CAVFileProce::RegistPlayInfoCallBack(intptr_t, FilePlayInfoCallback) { return 0; }
-int32_t CAVFileProce::OpenSound() { return 0; }
-int32_t CAVFileProce::CloseSound() { return 0; }
-int32_t CAVFileProce::SetVolume(int32_t) { return 0; }
-int32_t CAVFileProce::OpenSoundEx(int32_t) { return 0; }
-int32_t CAVFileProce::CloseSoundEx(int32_t) { return 0; }
-int32_t CAVFileProce::SetVolumeEx(int32_t, int32_t) { return 0; }
-int32_t CAVFileProce::PauseLocalSound(int32_t) { return 0; }
-int32_t CAVFileProce::GetVideoSize(int32_t *, int32_t *, int32_t) { return 0; }
-int32_t CAVFileProce::SetDrawWindowMode(int32_t) { return 0; }
-int32_t CAVFileProce::SetDecoderParameter(const DecoderParameterBlock &) { return 0; }
-void CAVFileProce::SetFrameCallBack(void *, FrameInfoCallback) {}
-void CAVFileProce::SetDrawCallBack(int32_t, DrawCallback, void *) {}
-void CAVFileProce::SetBFrameCallBack(void *, BinaryFrameCallback) {}
-int32_t CAVFileProce::SetOsd(int32_t, const char *, int32_t, int32_t, int32_t) { return 0; }
-int32_t CAVFileProce::SetOSDString(const char *) { return 0; }
-int32_t CAVFileProce::CaptureVideoImage(int32_t, uint8_t *, int32_t *, int32_t *, int32_t *, int32_t) { return 0; }
+#include "ql/platform.h"
+
+using ql::playback::ChannelSink;
+using ql::playback::FileFeeder;
+using ql::playback::GopStepper;
+using ql::playback::H264GopDecoder;
+using ql::playback::ReaderSource;
+
+namespace {
+constexpr int kAsfType = 6;
+constexpr int kStopWaitOlderMs = 500;
+} // namespace
+
+CAVFileProce::CAVFileProce() = default;
+
+CAVFileProce::~CAVFileProce()
+{
+    Close();
+    // The feeder may exist without an open file after a failed open.
+    m_feeder.reset();
+}
+
+int32_t CAVFileProce::SetUpDecoders(int count)
+{
+    for (int i = 0; i < count && i < 4; ++i) {
+        auto d = std::make_unique<CChDecoder>(m_nFileType, m_nSubType);
+        if (!d->Init())
+            return 0;
+        d->SetChannel(i);
+        d->SetNoCatchUp(true);
+        m_pChDecoder[static_cast<size_t>(i)] = std::move(d);
+        m_frameTimers[static_cast<size_t>(i)].SetCallBack(&CAVFileProce::OnFrameTimer,
+                                                          m_pChDecoder[static_cast<size_t>(i)].get());
+    }
+    return 1;
+}
+
+void CAVFileProce::ReleaseDecoders()
+{
+    StopTimers();
+    for (auto &d : m_pChDecoder) {
+        if (d)
+            d->SoundOff();
+        d.reset();
+    }
+}
+
+void CAVFileProce::OnFrameTimer(void *slot) { static_cast<CChDecoder *>(slot)->DecodeStep(); }
+
+void CAVFileProce::StartTimers(int intervalMs)
+{
+    if (m_nFileType == kAsfType)
+        return;
+    if (m_nFileType == 2) {
+        m_ownTimer.SetCallBack(&CAVFileProce::OnFrameTimer, m_pChDecoder[0].get());
+        m_ownTimer.Start(intervalMs);
+        return;
+    }
+    for (size_t i = 0; i < m_frameTimers.size(); ++i)
+        if (m_pChDecoder[i])
+            m_frameTimers[i].Start(intervalMs);
+}
+
+void CAVFileProce::StopTimers()
+{
+    m_ownTimer.Stop();
+    for (CFrameTimer &t : m_frameTimers)
+        t.Stop();
+}
+
+int32_t CAVFileProce::Open(const char *fileName, uint32_t mode)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_bOpened || !fileName)
+        return 0;
+    if (!m_reader.OpenForInfo(fileName, static_cast<int>(mode)))
+        return 0;
+    m_nFileType = m_reader.GetFileType();
+    m_nSubType = m_reader.GetSubType();
+    if (m_nFileType <= 0 || m_nFileType > kAsfType) {
+        m_reader.Close();
+        return 0;
+    }
+    m_nChannel = static_cast<int>(mode & 3);
+    m_nChannelCount = 4;
+    m_nFileInterval = m_reader.GetFrameInterval() > 0 ? m_reader.GetFrameInterval() : 40;
+    m_nCurInterval = m_nFileInterval;
+    m_nLengthAtOpen = m_reader.GetLength();
+    if (!SetUpDecoders(4)) {
+        ReleaseDecoders();
+        m_reader.Close();
+        return 0;
+    }
+    StartTimers(m_nFileInterval);
+    m_bOpened = true;
+    return 1;
+}
+
+int32_t CAVFileProce::OpenEx(const char *fileName, int32_t *channelCount)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_bOpened || !fileName || !channelCount)
+        return 0;
+    int count = *channelCount;
+    int channel = 0;
+    if (!m_reader.Open(fileName, &count, &channel))
+        return 0;
+    m_nFileType = m_reader.GetFileType();
+    m_nSubType = m_reader.GetSubType();
+    if (m_nFileType <= 0 || m_nFileType > kAsfType) {
+        m_reader.Close();
+        return 0;
+    }
+    m_nChannelCount = count < 1 ? 1 : count > 4 ? 4 : count;
+    *channelCount = count;
+    m_nChannel = 0;
+    m_nFileInterval = m_reader.GetFrameInterval() > 0 ? m_reader.GetFrameInterval() : 40;
+    m_nCurInterval = m_nFileInterval;
+    m_nLengthAtOpen = m_reader.GetLength();
+    if (!SetUpDecoders(4)) {
+        ReleaseDecoders();
+        m_reader.Close();
+        return 0;
+    }
+    if (m_nFileType == kAsfType) {
+        std::array<CChDecoder *, 4> decoders{};
+        for (size_t i = 0; i < 4; ++i)
+            decoders[i] = m_pChDecoder[i].get();
+        m_feeder.reset();
+        m_source = std::make_unique<ReaderSource>(m_reader);
+        m_sink = std::make_unique<ChannelSink>(decoders, [this] { ReportEnd(); });
+        m_feeder = std::make_unique<FileFeeder>(*m_source, *m_sink);
+        m_gopDecoder = std::make_unique<H264GopDecoder>();
+        m_stepper = std::make_unique<GopStepper>(*m_source, *m_gopDecoder);
+        m_feeder->SetSkipThreshold(m_params.SkipFrameThreshold);
+        m_feeder->SetDecodeVideo(m_bDecodeVideo);
+        if (!m_feeder->Start()) {
+            m_feeder.reset();
+            ReleaseDecoders();
+            m_reader.Close();
+            return 0;
+        }
+    } else {
+        StartTimers(m_nFileInterval);
+    }
+    m_bOpened = true;
+    return 1;
+}
+
+int32_t CAVFileProce::Close()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const bool wasPlaying = m_bPlaying;
+    if (wasPlaying)
+        StopPlay();
+    // Joined here whether playing or not; the feeder never takes m_lock.
+    m_feeder.reset();
+    m_stepper.reset();
+    m_gopDecoder.reset();
+    m_sink.reset();
+    m_source.reset();
+    ReleaseDecoders();
+    if (m_bOpened)
+        m_reader.Close();
+    m_bOpened = false;
+    return wasPlaying ? 1 : 0;
+}
+
+int32_t CAVFileProce::GetFileHeadInfo(int32_t which)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_bOpened)
+        return 0;
+    switch (which) {
+    case 0: return m_nFileType;
+    case 1: return m_nSubType;
+    case 2: return m_nChannelCount;
+    case 3: return m_nFileInterval;
+    case 4: return m_nLengthAtOpen;
+    default: return 0;
+    }
+}
+
+int32_t CAVFileProce::StartChannels(const QL_HWND windows[4], int count)
+{
+    {
+        std::lock_guard<std::mutex> report(m_reportLock);
+        m_reader.SetReportTarget(m_hReportWnd, m_nReportMsg);
+    }
+    for (int i = 0; i < count; ++i) {
+        CChDecoder *d = m_pChDecoder[static_cast<size_t>(i)].get();
+        if (d)
+            d->SetWindow(windows[i]);
+    }
+    m_nChannelsInUse = count;
+    m_bPlaying = true;
+    if (m_feeder) {
+        m_feeder->ResetEnd();
+        m_feeder->SetPlaying(true);
+    } else {
+        StartTimers(m_nCurInterval);
+    }
+    return 1;
+}
+
+int32_t CAVFileProce::StartPlay(QL_HWND window)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_bOpened || m_bPlaying)
+        return 0;
+    QL_HWND windows[4] = {nullptr, nullptr, nullptr, nullptr};
+    const int slot = m_nFileType == kAsfType ? 0 : m_nChannel;
+    windows[slot] = window;
+    return StartChannels(windows, slot + 1);
+}
+
+int32_t CAVFileProce::StartPlayEx(const QL_HWND windows[4])
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_nFramePlayType != 0) {
+        LeaveStepping();
+        return 1;
+    }
+    if (!m_bOpened || m_bPlaying)
+        return 0;
+    int count = 4;
+    if (m_nFileType == 5)
+        count = 1;
+    else if (m_nFileType != 2)
+        count = m_nChannelCount == 1 ? 1 : m_nChannelCount == 2 ? 2 : 4;
+    return StartChannels(windows, count);
+}
+
+int32_t CAVFileProce::StopChannels()
+{
+    if (!m_bPlaying)
+        return 0;
+    if (m_feeder) {
+        m_feeder->SetPlaying(false);
+        FileFeeder::Held held(*m_feeder);
+        ClearQueues();
+    } else {
+        StopTimers();
+    }
+    for (auto &d : m_pChDecoder)
+        if (d) {
+            d->SoundOff();
+            d->ResetBuffers(false);
+        }
+    m_bPlaying = false;
+    return 1;
+}
+
+int32_t CAVFileProce::StopPlay()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return StopChannels();
+}
+
+int32_t CAVFileProce::StopPlayEx() { return StopPlay(); }
+
+void CAVFileProce::ReportEnd()
+{
+    QL_HWND window;
+    uint32_t message;
+    FilePlayInfoCallback callback;
+    intptr_t user;
+    intptr_t value;
+    const PlayTime *record;
+    {
+        std::lock_guard<std::mutex> report(m_reportLock);
+        PlayTime start{}, end{};
+        m_reader.GetTimeRange(&start, &end, nullptr);
+        const int position = m_reader.GetLength();
+        m_tEndRecord = end;
+        SetPlayTimeMicroseconds(&m_tEndRecord, position);
+        value = position;
+        record = &m_tEndRecord;
+        window = m_hReportWnd;
+        message = m_nReportMsg;
+        callback = m_pReportCallback;
+        user = m_nReportUser;
+    }
+    if (window)
+        ql_post_message(window, message, value, reinterpret_cast<intptr_t>(record));
+    if (callback)
+        callback(user, value, reinterpret_cast<intptr_t>(record));
+}
+
+int32_t CAVFileProce::RegistPlayInfoMsg(QL_HWND window, uint32_t message)
+{
+    std::lock_guard<std::mutex> report(m_reportLock);
+    m_hReportWnd = window;
+    m_nReportMsg = message;
+    return 1;
+}
+
+int32_t CAVFileProce::RegistPlayInfoCallBack(intptr_t user, FilePlayInfoCallback callback)
+{
+    std::lock_guard<std::mutex> report(m_reportLock);
+    m_nReportUser = user;
+    m_pReportCallback = callback;
+    return 1;
+}
+
+int32_t CAVFileProce::GetFileType(int32_t *fileType, int32_t *subType)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_bOpened)
+        return 0;
+    *fileType = m_nFileType;
+    *subType = m_nSubType;
+    return 1;
+}
+
+int32_t CAVFileProce::GetFileTimeRange(PlayTime *start, PlayTime *end, int32_t *frameRate)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_bOpened)
+        return 0;
+    int rate = 0;
+    const int result = m_reader.GetTimeRange(start, end, &rate);
+    if (frameRate)
+        *frameRate = rate;
+    return result;
+}
+
+CChDecoder *CAVFileProce::Decoder(int slot)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return slot >= 0 && slot < 4 ? m_pChDecoder[static_cast<size_t>(slot)].get() : nullptr;
+}
+
+uint64_t CAVFileProce::ShownUs() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_bSteppedBack)
+        return m_nStepShownUs;
+    return m_sink ? m_sink->ShownUs() : 0;
+}

@@ -2,9 +2,32 @@
 // decoder handle opened by QL_OpenFileDecoder[Ex]; the multi-file engine uses one
 // per channel. Each operation returns what its export returns; the exports have
 // already checked the handle and the argument ranges.
+//
+// An ASF recording is read and fed to the channel decoders by the feeder thread
+// (FileFeeder), which also decodes and shows; older recording types open for
+// their information and are paced by frame timers.
+//
+// Threading: the operations come from callers' threads and take m_lock. The
+// feeder thread never takes m_lock; an operation that uses the reader or the
+// decoders' queues holds the feeder first (FileFeeder::Hold). Lock order:
+// m_lock, then the feeder's hold, then m_reportLock. The play-information
+// callback runs on the feeder thread with no lock of this object held.
 #pragma once
 
 #include "QUOLAN_Decoder.h"
+#include "playback/CFrameTimer.h"
+#include "playback/FileChannels.h"
+#include "playback/FileFeeder.h"
+#include "playback/GopCache.h"
+#include "recording/ql_asf_file.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CChDecoder;
 
 class CAVFileProce {
 public:
@@ -57,4 +80,82 @@ public:
     virtual int32_t SetOSDString(const char *text);
     virtual int32_t CaptureVideoImage(int32_t channel, uint8_t *buffer, int32_t *size, int32_t *width, int32_t *height,
                                       int32_t flip);
+
+    // For the multi-file engine.
+    // Speed -4..4 (negative: backward). 0 when unchanged.
+    int32_t SetSpeed(int32_t speed);
+    int32_t Speed() const { return m_nSpeed; }
+    void SetPlayIFrame(int32_t flag);
+    void SetbDecodeVideo(int32_t flag);
+    void SetFollow(bool follow);
+    void SetSyncTime(const PlayTime &time);
+    int32_t SetFolderTime(int32_t seconds);
+    bool IsPlaying() const { return m_bPlaying; }
+    bool IsOpened() const { return m_bOpened; }
+    // The time stamp (us from the start of the file) of the frame last shown.
+    uint64_t ShownUs() const;
+    // The channel decoder of a slot, or null (tests).
+    CChDecoder *Decoder(int slot);
+
+    static constexpr size_t kFrameBufferSize = 1244160;
+
+private:
+    int32_t SetUpDecoders(int count);
+    void ReleaseDecoders();
+    void StartTimers(int intervalMs);
+    void StopTimers();
+    int32_t ApplyInterval(int intervalMs);
+    void ReportEnd();
+    void ClearQueues();
+    int32_t StartChannels(const QL_HWND windows[4], int count);
+    int32_t StopChannels();
+    static void OnFrameTimer(void *slot);
+    // Steps while the feeder is held.
+    int32_t StepForwardHeld();
+    int32_t StepBackHeld();
+    void LeaveStepping();
+    bool PresentPicture(const ql::playback::GopPicture &picture);
+
+    mutable std::recursive_mutex m_lock;
+    // guarded by m_lock
+    CQLAsfFile m_reader;
+    std::array<std::unique_ptr<CChDecoder>, 4> m_pChDecoder;
+    std::array<CFrameTimer, 4> m_frameTimers;
+    CFrameTimer m_ownTimer; // file type 2
+    std::unique_ptr<ql::playback::ReaderSource> m_source;
+    std::unique_ptr<ql::playback::ChannelSink> m_sink;
+    std::unique_ptr<ql::playback::FileFeeder> m_feeder;
+    std::unique_ptr<ql::playback::H264GopDecoder> m_gopDecoder;
+    std::unique_ptr<ql::playback::GopStepper> m_stepper;
+    bool m_bOpened = false;
+    std::atomic<bool> m_bPlaying{false};
+    int m_nFileType = 0;
+    int m_nSubType = 0;
+    int m_nChannel = 0;
+    int m_nChannelCount = 0;
+    int m_nChannelsInUse = 0;
+    int m_nFileInterval = 40;
+    int m_nCurInterval = 40;
+    int m_nLengthAtOpen = 0;
+    int m_nRateType = 0;
+    int m_nRateFlag = 0;
+    int m_nSpeed = 0;
+    int m_nFramePlayType = 0;
+    bool m_bFast = false;
+    bool m_bDecodeVideo = true;
+    bool m_bPaused = false;
+    bool m_bFollow = false;
+    bool m_bSteppedBack = false;
+    uint64_t m_nStepShownUs = 0;
+    PlayTime m_tSync{};
+    DecoderParameterBlock m_params{0, 0};
+    std::vector<uint8_t> m_frameBuffer; // allocated on first use
+
+    mutable std::mutex m_reportLock;
+    // guarded by m_reportLock
+    QL_HWND m_hReportWnd = nullptr;
+    uint32_t m_nReportMsg = 0;
+    FilePlayInfoCallback m_pReportCallback = nullptr;
+    intptr_t m_nReportUser = 0;
+    PlayTime m_tEndRecord{}; // its address is posted; lives as long as the engine
 };

@@ -62,8 +62,18 @@ void FileFeeder::SetSpeed(int speed)
         m_bResumeOnKey = true;
 }
 
+FileFeeder::Held::Held(FileFeeder &feeder) : m_feeder(feeder), m_lock((feeder.m_bHold = true, feeder.m_turnLock))
+{
+    if (m_feeder.m_buffer.empty())
+        m_feeder.m_buffer.assign(kReadBufferSize, 0);
+    m_feeder.m_bClockStarted = false;
+}
+
+FileFeeder::Held::~Held() { m_feeder.m_bHold = false; }
+
 int FileFeeder::Turn(int64_t nowMs)
 {
+    std::lock_guard<std::mutex> turn(m_turnLock);
     if (m_buffer.empty())
         m_buffer.assign(kReadBufferSize, 0);
     if (!m_bPlaying || m_bPaused || m_bHold) {
@@ -97,8 +107,12 @@ int FileFeeder::Turn(int64_t nowMs)
     const int audio = m_bAudioMatters ? m_sink.QueuedAudio() : 0;
     if (queued == 0 && m_source.IsEnd() && audio == 0)
         ReportEndOnce();
-    else if (queued < kQueueLow && !m_source.IsEnd() && audio < kQueueLow && !ReadAndPush() && queued == 0)
-        ReportEndOnce(); // nothing more can be read in this direction
+    else if (queued < kQueueLow && !m_source.IsEnd() && audio < kQueueLow) {
+        if (!ReadAndPush() && queued == 0)
+            ReportEndOnce(); // nothing more can be read in this direction
+    } else if (m_source.IsEnd()) {
+        m_sink.ShowOne(); // the last frames, at the pace of the rest
+    }
     m_nLastPushMs = m_pStop ? ql_tick_ms64() : nowMs;
     return kTurnWaitMs;
 }

@@ -90,6 +90,24 @@ public:
     void RequestStep() { m_bStepPending = true; }
     bool StepPending() const { return m_bStepPending; }
 
+    // Keeps the feeder idle while it lives: sets the hold flag and waits for the
+    // round in progress, so the owner may use the source and the sink.
+    class Held {
+    public:
+        explicit Held(FileFeeder &feeder);
+        ~Held();
+        Held(const Held &) = delete;
+        Held &operator=(const Held &) = delete;
+        // One step forward now (the owner's thread).
+        void Step() { m_feeder.Step(); }
+        // Reads and pushes as one round of play would.
+        bool ReadAndPush() { return m_feeder.ReadAndPush(); }
+
+    private:
+        FileFeeder &m_feeder;
+        std::lock_guard<std::mutex> m_lock;
+    };
+
     // The time stamp of the last video frame pushed (0: none yet).
     uint64_t LastVideoUs() const { return m_nLastVideoUs; }
 
@@ -109,7 +127,8 @@ private:
     FeederSource &m_source;
     FeederSink &m_sink;
     FeederClock m_clock;            // feeder thread only
-    std::vector<uint8_t> m_buffer;  // feeder thread only
+    std::mutex m_turnLock;          // held by each round and by Held
+    std::vector<uint8_t> m_buffer;  // under m_turnLock
     int64_t m_nLastPushMs = 0;      // feeder thread only
     bool m_bClockStarted = false;   // feeder thread only
     const Event *m_pStop = nullptr; // feeder thread only

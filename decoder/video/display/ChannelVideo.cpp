@@ -142,6 +142,15 @@ int ChannelVideo::showH264(const uint8_t *data, size_t length, bool keyFrame)
     return presentLocked();
 }
 
+int ChannelVideo::showPicture(const uint8_t *uyvy, int width, int height)
+{
+    if (!uyvy || width <= 0 || height <= 0)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    storePicture(uyvy, width, height, width * 2);
+    return presentLocked();
+}
+
 int ChannelVideo::showMpeg4(const uint8_t *data, size_t length, bool keyFrame)
 {
     std::lock_guard<std::mutex> lock(m_pictureLock);

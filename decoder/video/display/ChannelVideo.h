@@ -45,6 +45,9 @@ public:
     int showMpeg4(const uint8_t *data, size_t length, bool keyFrame);
     // Presents the last picture again without decoding.
     int redraw();
+    // Presents a picture decoded elsewhere (UYVY, width x 2 bytes a row), which
+    // becomes the current picture.
+    int showPicture(const uint8_t *uyvy, int width, int height);
 
     bool hasH264() const;
     int exceptionCount() const;

@@ -1,0 +1,302 @@
+// The single-file engine on generated recordings (352x288, 25 frames a second,
+// a key frame each second, every picture marked with its frame number).
+#include "MarkWindow.h"
+
+#include "gen/recording_writer.h"
+#include "playback/AVFileProce.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kInfoMsg = 0x0500;
+constexpr int kFps = 25;
+
+class FileEngineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = fs::temp_directory_path() / ("orx_fileplay_" + std::to_string(::getpid()));
+        fs::create_directories(s_dir / "2024-03-05");
+        s_path = (s_dir / "2024-03-05" / "F12000000c1n.asf").string();
+        recgen::RecordingSpec spec;
+        spec.path = s_path;
+        spec.width = 352;
+        spec.height = 288;
+        spec.fps = kFps;
+        spec.startUnixSeconds = 1709640000;
+        spec.durationSeconds = 8;
+        recgen::WriteRecording(spec);
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_dir); }
+
+    // Opens the recording into the engine and starts it paused or playing.
+    void Open(CAVFileProce &engine, int channels = 1)
+    {
+        int count = channels;
+        ASSERT_EQ(engine.OpenEx(s_path.c_str(), &count), 1);
+        engine.RegistPlayInfoMsg(window.handle(), kInfoMsg);
+    }
+
+    static double MeanSpacingMs(const std::vector<MarkWindow::Shown> &shown, size_t from, size_t to)
+    {
+        return double(shown[to].atUs - shown[from].atUs) / 1000.0 / double(to - from);
+    }
+
+    static fs::path s_dir;
+    static std::string s_path;
+    MarkWindow window;
+};
+
+fs::path FileEngineTest::s_dir;
+std::string FileEngineTest::s_path;
+
+struct EndCallback {
+    std::atomic<int> calls{0};
+    std::atomic<intptr_t> wparam{0}, lparam{0};
+    static void Fn(intptr_t user, intptr_t w, intptr_t l)
+    {
+        auto *self = reinterpret_cast<EndCallback *>(user);
+        self->wparam = w;
+        self->lparam = l;
+        ++self->calls;
+    }
+};
+
+} // namespace
+
+TEST_F(FileEngineTest, PlaysEveryFrameInOrderAndReportsTheEndOnce)
+{
+    CAVFileProce engine;
+    Open(engine);
+    EndCallback cb;
+    engine.RegistPlayInfoCallBack(reinterpret_cast<intptr_t>(&cb), &EndCallback::Fn);
+    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+    EXPECT_EQ(engine.StartPlay(window.handle()), 0) << "already playing";
+    ASSERT_TRUE(window.waitForMessage(kInfoMsg, 20000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    const std::vector<int64_t> numbers = window.numbers();
+    ASSERT_EQ(numbers.size(), size_t(8 * kFps));
+    for (size_t i = 0; i < numbers.size(); ++i)
+        ASSERT_EQ(numbers[i], int64_t(i));
+
+    std::vector<MarkWindow::Message> ends;
+    for (const auto &m : window.messages())
+        if (m.msg == kInfoMsg)
+            ends.push_back(m);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(cb.calls, 1);
+    EXPECT_EQ(cb.wparam, ends[0].wparam);
+    EXPECT_EQ(cb.lparam, ends[0].lparam);
+    // The end record is the file's end with the position in its microsecond part.
+    const auto *record = reinterpret_cast<const PlayTime *>(ends[0].lparam);
+    PlayTime start{}, end{};
+    ASSERT_EQ(engine.GetFileTimeRange(&start, &end, nullptr), 1);
+    EXPECT_EQ(record->hour, end.hour);
+    EXPECT_EQ(record->minute, end.minute);
+    EXPECT_EQ(record->second, end.second);
+    EXPECT_EQ(intptr_t(record->usec_low), ends[0].wparam);
+    EXPECT_EQ(engine.StopPlay(), 1);
+    EXPECT_EQ(engine.StopPlay(), 0);
+}
+
+TEST_F(FileEngineTest, TheReadersOpenReportReachesTheWindowAfterStart)
+{
+    CAVFileProce engine;
+    Open(engine);
+    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+    engine.Close();
+    for (const auto &m : window.messages())
+        ASSERT_NE(m.msg, kInfoMsg) << "nothing before the reopen";
+    int count = 1;
+    ASSERT_EQ(engine.OpenEx(s_path.c_str(), &count), 1);
+    ASSERT_TRUE(window.waitForMessage(kInfoMsg, 2000));
+    const MarkWindow::Message report = window.messages().front();
+    EXPECT_GE(report.wparam, 8);
+    EXPECT_EQ(report.lparam, 0);
+}
+
+TEST_F(FileEngineTest, SpeedTwoWaitsAQuarterOfTheRecordedGap)
+{
+    double spacing[2] = {0, 0};
+    const int speeds[2] = {0, 2};
+    for (int i = 0; i < 2; ++i) {
+        MarkWindow w;
+        CAVFileProce engine;
+        int count = 1;
+        ASSERT_EQ(engine.OpenEx(s_path.c_str(), &count), 1);
+        DecoderParameterBlock block{0, 4};
+        engine.SetDecoderParameter(block);
+        engine.SetSpeed(speeds[i]);
+        ASSERT_EQ(engine.StartPlay(w.handle()), 1);
+        ASSERT_TRUE(w.waitForPictures(60, 20000));
+        engine.StopPlay();
+        spacing[i] = MeanSpacingMs(w.shown(), 5, 55);
+    }
+    const double ratio = spacing[0] / spacing[1];
+    EXPECT_GT(ratio, 2.5) << spacing[0] << " ms vs " << spacing[1] << " ms";
+    EXPECT_LT(ratio, 6.0) << spacing[0] << " ms vs " << spacing[1] << " ms";
+}
+
+TEST_F(FileEngineTest, SkipThresholdTwoShowsKeyFramesOnlyAtSpeedsThreeAndFour)
+{
+    for (int speed : {2, 3, 4}) {
+        MarkWindow w;
+        CAVFileProce engine;
+        int count = 1;
+        ASSERT_EQ(engine.OpenEx(s_path.c_str(), &count), 1);
+        engine.SetDecoderParameter(DecoderParameterBlock{0, 2});
+        engine.SetSpeed(speed);
+        engine.RegistPlayInfoMsg(w.handle(), kInfoMsg);
+        ASSERT_EQ(engine.StartPlay(w.handle()), 1);
+        ASSERT_TRUE(w.waitForMessage(kInfoMsg, 20000)) << speed;
+        engine.StopPlay();
+        const std::vector<int64_t> n = w.numbers();
+        ASSERT_GE(n.size(), 2u) << speed;
+        const bool keysOnly = std::all_of(n.begin(), n.end(), [](int64_t v) { return v % kFps == 0; });
+        EXPECT_EQ(keysOnly, speed >= 3) << "speed " << speed;
+    }
+}
+
+TEST_F(FileEngineTest, NegativeSpeedPlaysKeyFramesBackward)
+{
+    CAVFileProce engine;
+    Open(engine);
+    PlayTime start{}, end{};
+    ASSERT_EQ(engine.GetFileTimeRange(&start, &end, nullptr), 1);
+    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+    ASSERT_TRUE(window.waitForPictures(1, 5000));
+    PlayTime at = start;
+    at.second += 7;
+    ASSERT_EQ(engine.SetFilePlayTimePos(at), 1);
+    engine.SetSpeed(-2);
+    window.clear();
+    ASSERT_TRUE(window.waitForMessage(kInfoMsg, 20000)) << "the start of the file ends backward play";
+    const std::vector<int64_t> n = window.numbers();
+    ASSERT_GE(n.size(), 3u);
+    for (size_t i = 0; i < n.size(); ++i) {
+        EXPECT_EQ(n[i] % kFps, 0) << i;
+        if (i > 0) {
+            EXPECT_LT(n[i], n[i - 1]) << i;
+        }
+    }
+}
+
+TEST_F(FileEngineTest, SeekingShowsAFrameOfThatSecondWithinAKeyFrameInterval)
+{
+    CAVFileProce engine;
+    Open(engine);
+    PlayTime start{}, end{};
+    ASSERT_EQ(engine.GetFileTimeRange(&start, &end, nullptr), 1);
+    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+    ASSERT_TRUE(window.waitForPictures(2, 5000));
+    for (int second : {5, 2, 6}) {
+        engine.Pause(1);
+        window.clear();
+        PlayTime at = start;
+        at.second += second;
+        ASSERT_EQ(engine.SetFilePlayTimePos(at), 1) << second;
+        ASSERT_TRUE(window.waitForPictures(1, 5000)) << second;
+        const int64_t first = window.numbers().front();
+        EXPECT_GE(first, int64_t(second - 1) * kFps) << second;
+        EXPECT_LT(first, int64_t(second + 1) * kFps) << second;
+        engine.Pause(0);
+    }
+    PlayTime outside = end;
+    outside.hour += 1;
+    EXPECT_EQ(engine.SetFilePlayTimePos(outside), 0);
+}
+
+TEST_F(FileEngineTest, PositionByOutOfRangeSecondsOrByFrameIsRefused)
+{
+    CAVFileProce engine;
+    Open(engine);
+    EXPECT_EQ(engine.SetFilePlayPos(-1), 0);
+    EXPECT_EQ(engine.SetFilePlayPos(engine.GetFileHeadInfo(4) + 1), 0);
+    EXPECT_EQ(engine.SetFilePlayPos(3), 1);
+    EXPECT_EQ(engine.SetFileFramePos(10), 0);
+}
+
+TEST_F(FileEngineTest, TenStepsForwardThenTenBackShowExactFrames)
+{
+    CAVFileProce engine;
+    Open(engine);
+    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+    ASSERT_TRUE(window.waitForPictures(30, 10000));
+    engine.Pause(1);
+    window.waitQuiet(100, 2000);
+    const int64_t n = window.numbers().back();
+    ASSERT_GE(n, 0);
+    window.clear();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(engine.PlayOneByOne(), 1);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(engine.PlayOneByOneBack(), 1);
+    std::vector<int64_t> expected;
+    for (int64_t k = n + 1; k <= n + 10; ++k)
+        expected.push_back(k);
+    for (int64_t k = n + 9; k >= n; --k)
+        expected.push_back(k);
+    EXPECT_EQ(window.numbers(), expected);
+    // Forward again after stepping back.
+    window.clear();
+    ASSERT_EQ(engine.PlayOneByOne(), 1);
+    EXPECT_EQ(window.numbers(), std::vector<int64_t>{n + 1});
+}
+
+TEST_F(FileEngineTest, OlderTypeRefusesSlowRatesWithTheFlag)
+{
+    // An ASF body under a ".mad" name: 30 frames a second by its standard flag.
+    std::string name(39, '_');
+    name.replace(0, 6, "110512");
+    name.replace(11, 4, "0000");
+    name.replace(16, 6, "102030");
+    name.replace(23, 6, "112030");
+    name.replace(30, 1, "1");
+    name.replace(35, 4, ".mad");
+    const fs::path old = s_dir / name;
+    fs::copy_file(s_path, old, fs::copy_options::overwrite_existing);
+    CAVFileProce engine;
+    ASSERT_EQ(engine.Open(old.c_str(), 0), 1);
+    int32_t type = 0, sub = 0;
+    ASSERT_EQ(engine.GetFileType(&type, &sub), 1);
+    EXPECT_EQ(type, 3);
+    EXPECT_EQ(engine.SetPlayRate(-1, 1), 0);
+    EXPECT_EQ(engine.SetPlayRate(-1, 0), 1);
+    EXPECT_EQ(engine.SetPlayRate(2, 1), 1);
+    int32_t rate = 0, flag = 0;
+    ASSERT_EQ(engine.GetPlayRate(&rate, &flag), 1);
+    EXPECT_EQ(rate, 2);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(engine.SetPlayFrameInterval(1, 0), 0);
+    EXPECT_EQ(engine.SetPlayFrameInterval(20000, 0), 1);
+    EXPECT_EQ(engine.SetPlayFrameInterval(20001, 0), 0);
+}
+
+TEST_F(FileEngineTest, BrokenAndMissingFilesDoNotOpen)
+{
+    const fs::path broken = s_dir / "F12000000c2n.asf";
+    {
+        std::ofstream f(broken, std::ios::binary);
+        f << "not a recording at all";
+    }
+    CAVFileProce engine;
+    int count = 1;
+    EXPECT_EQ(engine.OpenEx(broken.c_str(), &count), 0);
+    EXPECT_EQ(engine.OpenEx((s_dir / "missing.asf").c_str(), &count), 0);
+    EXPECT_EQ(engine.StartPlay(window.handle()), 0);
+    EXPECT_EQ(engine.StopPlay(), 0);
+    EXPECT_EQ(engine.Close(), 0);
+    // Still usable afterwards.
+    ASSERT_EQ(engine.OpenEx(s_path.c_str(), &count), 1);
+}
