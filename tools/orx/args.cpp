@@ -29,6 +29,13 @@ Args::Args(const std::vector<std::string> &words, const std::set<std::string> &f
 
 bool Args::Has(const std::string &option) const { return m_flags.count(option) || m_values.count(option); }
 
+std::string Args::Text(const std::string &option) const
+{
+    const auto it = m_values.find(option);
+    if (it == m_values.end()) throw UsageError("option " + option + " needs a value");
+    return it->second;
+}
+
 double Args::Number(const std::string &option, double fallback, double min, double max) const
 {
     const auto it = m_values.find(option);

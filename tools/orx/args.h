@@ -26,6 +26,8 @@ public:
     // The value of an option as a number within [min, max], or fallback when absent.
     double Number(const std::string &option, double fallback, double min, double max) const;
     long Integer(const std::string &option, long fallback, long min, long max) const;
+    // The value of an option as given; UsageError when absent.
+    std::string Text(const std::string &option) const;
 
 private:
     std::vector<std::string> m_positional;

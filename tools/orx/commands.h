@@ -11,6 +11,8 @@ namespace orx {
 int DemoCommand(const std::vector<std::string> &args);
 int InfoCommand(const std::vector<std::string> &args);
 int FramesCommand(const std::vector<std::string> &args);
+int PlayCommand(const std::vector<std::string> &args);
+int SnapshotCommand(const std::vector<std::string> &args);
 
 } // namespace orx
 

@@ -24,6 +24,12 @@ const char kHelp[] =
     "  frames FILE [--key-only] [--from SECONDS]\n"
     "      a header line, then one line per frame: tag, time stamp in microseconds,\n"
     "      payload size, key flag (tab-separated).\n"
+    "  play FILE --headless [--from SECONDS] [--until SECONDS]\n"
+    "      play through the decoder library into a window without a screen: one line per\n"
+    "      picture shown (ms since the start of play, frame time stamp in us, channel),\n"
+    "      play-information messages as lines starting with '#'.\n"
+    "  snapshot FILE --at SECONDS -o OUT.bmp [--channel N]\n"
+    "      write the picture shown at that moment as a BMP.\n"
     "  version\n"
     "      the decoder library's version.\n"
     "\n"
@@ -57,6 +63,8 @@ int main(int argc, char **argv)
         if (command == "demo") return orx::DemoCommand(words);
         if (command == "info") return orx::InfoCommand(words);
         if (command == "frames") return orx::FramesCommand(words);
+        if (command == "play") return orx::PlayCommand(words);
+        if (command == "snapshot") return orx::SnapshotCommand(words);
         throw orx::UsageError("unknown command \"" + command + "\" (orx --help lists them)");
     } catch (const orx::UsageError &e) {
         std::fprintf(stderr, "orx: %s\n", e.what());
