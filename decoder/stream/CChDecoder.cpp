@@ -195,21 +195,31 @@ void CChDecoder::UpdateTimes(uint64_t time, uint64_t nextTime)
     m_bHasShown = true;
 }
 
+CChDecoder::FrameTarget CChDecoder::FrameInfoTarget() const
+{
+    FrameTarget target;
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    target.callback = m_pFrameCallback;
+    target.user = m_pFrameUser;
+    std::memcpy(target.name, m_szDeviceName, sizeof target.name);
+    return target;
+}
+
+void CChDecoder::ShowClock(int year, int month, int day, int hour, int minute, int second)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    m_video.display().line().setText(text);
+}
+
 void CChDecoder::ReportFrameInfo(uint64_t time, uint32_t tag)
 {
-    FrameInfoCallback callback;
-    void *user;
-    char name[16];
-    {
-        std::lock_guard<std::mutex> guard(m_callbackLock);
-        callback = m_pFrameCallback;
-        user = m_pFrameUser;
-        std::memcpy(name, m_szDeviceName, sizeof name);
-    }
-    if (!callback)
+    const FrameTarget target = FrameInfoTarget();
+    if (!target.callback)
         return;
     const PlayTime info = PlayTimeOf(time);
-    callback(user, &info, name, (1u << 24) | static_cast<uint32_t>(ql::ChannelDigit(tag)), ql::TagBase(tag));
+    target.callback(target.user, &info, target.name, (1u << 24) | static_cast<uint32_t>(ql::ChannelDigit(tag)),
+                    ql::TagBase(tag));
 }
 
 int CChDecoder::HandleType4Header(const uint8_t *frame, int length, bool key)
@@ -232,28 +242,15 @@ int CChDecoder::HandleType4Header(const uint8_t *frame, int length, bool key)
         date.day = m_nDate[2];
         valid = ql::ParseType4Clock(frame, length, date, clock);
     }
-    if (valid) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", clock.year, clock.month, clock.day,
-                      clock.hour, clock.minute, clock.second);
-        m_video.display().line().setText(text);
-    }
-    if (key && valid) {
-        FrameInfoCallback callback;
-        void *user;
-        char name[16];
-        {
-            std::lock_guard<std::mutex> guard(m_callbackLock);
-            callback = m_pFrameCallback;
-            user = m_pFrameUser;
-            std::memcpy(name, m_szDeviceName, sizeof name);
-        }
-        if (callback) {
-            uint8_t info[ql::kType4InfoSize];
-            ql::Type4InfoBlock(frame, length, info);
-            const uint32_t tag = ql::ReadU32(frame);
-            callback(user, info, name, static_cast<uint32_t>(ql::ChannelDigit(tag)), ql::TagBase(ql::kTagVideoKey));
-        }
+    if (valid)
+        ShowClock(clock.year, clock.month, clock.day, clock.hour, clock.minute, clock.second);
+    const FrameTarget target = key && valid ? FrameInfoTarget() : FrameTarget{};
+    if (target.callback) {
+        uint8_t info[ql::kType4InfoSize];
+        ql::Type4InfoBlock(frame, length, info);
+        const uint32_t tag = ql::ReadU32(frame);
+        target.callback(target.user, info, target.name, static_cast<uint32_t>(ql::ChannelDigit(tag)),
+                        ql::TagBase(ql::kTagVideoKey));
     }
     return header;
 }
@@ -279,10 +276,7 @@ bool CChDecoder::DecodeStep()
     if (m_nType == 6) {
         if (!m_bOwnThread) {
             const PlayTime t = PlayTimeOf(time);
-            char text[32];
-            std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                          t.minute, t.second);
-            m_video.display().line().setText(text);
+            ShowClock(t.year, t.month, t.day, t.hour, t.minute, t.second);
         }
         ReportFrameInfo(time, tag);
         if (tag == ql::kTagSideData) {

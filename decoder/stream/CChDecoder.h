@@ -112,14 +112,22 @@ private:
     void UpdateTimes(uint64_t time, uint64_t nextTime);
     // Type 4 header: clock, frame info, header size. Returns the header size.
     int HandleType4Header(const uint8_t *frame, int length, bool key);
+    struct FrameTarget {
+        FrameInfoCallback callback = nullptr;
+        void *user = nullptr;
+        char name[16] = {};
+    };
+    // The frame callback, its user value and the device name, read together.
+    FrameTarget FrameInfoTarget() const;
     void ReportFrameInfo(uint64_t time, uint32_t tag);
+    // The recorder's clock as the on-screen time line.
+    void ShowClock(int year, int month, int day, int hour, int minute, int second);
     void OpenWaveLocked();
 
     const int m_nType;
     const int m_nKind;
     std::atomic<int> m_nChannel{0};
     std::atomic<bool> m_bNoCatchUp{false};
-    char m_szDeviceName[16] = {};
 
     CVideoBuffer m_frames;
     AudioFrameBuffer m_audio;
@@ -145,6 +153,7 @@ private:
 
     mutable std::mutex m_callbackLock;
     // guarded by m_callbackLock
+    char m_szDeviceName[16] = {};
     FrameInfoCallback m_pFrameCallback = nullptr;
     void *m_pFrameUser = nullptr;
     BinaryFrameCallback m_pBFrameCallback = nullptr;

@@ -69,8 +69,6 @@ bool Layout(const StreamParserState &st, uint8_t *p, int avail, FrameLayout &out
         p[7] = 0; // the length field's top byte is cleared in place
     switch (st.type) {
     case 1:
-        out.header = cls == TagClass::VideoKey ? 16 : 8;
-        break;
     case 2:
     case 3:
         out.header = cls == TagClass::VideoKey ? 16 : 8;
@@ -149,6 +147,7 @@ Step Consume(StreamParserState &st, const uint8_t *frame, const FrameLayout &lay
 
     switch (st.type) {
     case 1:
+    case 3:
         if (video)
             sink.Video(slot, payload, lay.payload, tag, 0);
         else if (cls == TagClass::Audio)
@@ -174,14 +173,6 @@ Step Consume(StreamParserState &st, const uint8_t *frame, const FrameLayout &lay
         } else if (cls == TagClass::Alarm) {
             sink.Alarm(payload, lay.payload < kAlarmRecord ? lay.payload : kAlarmRecord);
         }
-        break;
-    case 3:
-        if (video)
-            sink.Video(slot, payload, lay.payload, tag, 0);
-        else if (cls == TagClass::Audio)
-            sink.Audio(slot, payload, lay.payload);
-        else if (cls == TagClass::Region)
-            sink.Region(slot, payload, lay.payload);
         break;
     case 4:
         if (video) {

@@ -4,11 +4,26 @@
 #include "stream/StreamParser.h"
 #include "stream/StreamTags.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qltest {
+
+// Polls done every 5 ms; false when it still fails after timeoutMs.
+inline bool WaitFor(const std::function<bool()> &done, int timeoutMs = 15000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 using Bytes = std::vector<uint8_t>;
 

@@ -21,17 +21,6 @@ using namespace qltest;
 
 namespace {
 
-bool WaitFor(const std::function<bool()> &done, int timeoutMs = 15000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 CAVDataProc *Engine(QL_HDECODER h)
 {
     std::shared_ptr<CDecoderHanlde> handle = ql::FindDecoder(h);

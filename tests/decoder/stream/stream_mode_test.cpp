@@ -20,17 +20,6 @@ using namespace qltest;
 
 namespace {
 
-bool WaitFor(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // Holds the decode thread inside its frame callback until released, so nothing
 // drains the source buffer meanwhile.
 struct Gate {
