@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     const std::string clip = std::string(dir) + "/clip.264";
     const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc=size=" + std::to_string(width) + "x" +
                             std::to_string(height) + ":rate=25 -frames:v " + std::to_string(frames) +
-                            " -c:v libx264 -preset ultrafast -bf 0 -g 25 -x264-params aud=1 -f h264 '" + clip + "'";
+                            " -pix_fmt yuv420p -c:v libx264 -preset ultrafast -threads 1 -bf 0 -g 25 -x264-params aud=1 -f h264 '" + clip + "'";
     std::printf("encoding %d frames of %dx%d with ffmpeg...\n", frames, width, height);
     if (std::system(cmd.c_str()) != 0)
         return 1;
@@ -108,49 +108,58 @@ int main(int argc, char **argv)
     rmdir(dir);
     std::printf("%zu access units, %zu bytes\n", units.size(), stream.size());
 
-    // Reference: decode and show each access unit directly.
-    ql::HeadlessWindow refWindow(width, height, true);
-    ql::ChannelVideo video(ql::LibraryLock());
-    video.setWindow(refWindow.handle());
-    auto t0 = Clock::now();
-    for (const Unit &u : units)
-        video.showH264(stream.data() + u.offset, u.length, u.key);
-    auto t1 = Clock::now();
-    const double refFps = static_cast<double>(units.size()) / Seconds(t0, t1);
+    // Each measurement runs twice, in turn, and the second round counts, so that
+    // neither side pays for warming up the codec and the caches.
+    double refFps = 0, pipeFps = 0;
+    size_t shown = 0, refPresented = 0, pipePresented = 0;
+    for (int round = 0; round < 2; ++round) {
+        // Reference: decode and show each access unit directly.
+        ql::HeadlessWindow refWindow(width, height, true);
+        ql::ChannelVideo video(ql::LibraryLock());
+        video.setWindow(refWindow.handle());
+        auto t0 = Clock::now();
+        for (const Unit &u : units)
+            video.showH264(stream.data() + u.offset, u.length, u.key);
+        auto t1 = Clock::now();
+        refFps = static_cast<double>(units.size()) / Seconds(t0, t1);
+        refPresented = refWindow.present_count();
 
-    // Pipeline: header and payload pushes through the parser, the frame queue and DecodeStep.
-    ql::HeadlessWindow window(width, height, true);
-    CChDecoder decoder(6, 12);
-    if (!decoder.Init())
-        return 1;
-    decoder.SetWindow(window.handle());
-    DecoderSink sink(decoder);
-    ql::StreamParserState state;
-    state.type = 6;
-    std::vector<uint8_t> parse(1048576);
-    int used = 0;
-    auto push = [&](const uint8_t *data, size_t n) {
-        std::memcpy(parse.data() + used, data, n);
-        used += static_cast<int>(n);
-        used = ql::ParseStream(state, parse.data(), used, static_cast<int>(parse.size()), sink);
-    };
-    size_t shown = 0;
-    t0 = Clock::now();
-    for (size_t i = 0; i < units.size(); ++i) {
-        const Unit &u = units[i];
-        uint8_t header[16];
-        const uint32_t tag = u.key ? ql::kTagVideoKey : ql::kTagVideo;
-        const uint64_t time = 1000000 + i * 40000;
-        const uint32_t words[4] = {tag, static_cast<uint32_t>(u.length + 8), static_cast<uint32_t>(time),
-                                   static_cast<uint32_t>(time >> 32)};
-        std::memcpy(header, words, 16);
-        push(header, 16);
-        push(stream.data() + u.offset, u.length);
-        while (decoder.DecodeStep())
-            ++shown;
+        // Pipeline: header and payload pushes through the parser, the frame queue
+        // and DecodeStep.
+        ql::HeadlessWindow window(width, height, true);
+        CChDecoder decoder(6, 12);
+        if (!decoder.Init())
+            return 1;
+        decoder.SetWindow(window.handle());
+        DecoderSink sink(decoder);
+        ql::StreamParserState state;
+        state.type = 6;
+        std::vector<uint8_t> parse(1048576);
+        int used = 0;
+        auto push = [&](const uint8_t *data, size_t n) {
+            std::memcpy(parse.data() + used, data, n);
+            used += static_cast<int>(n);
+            used = ql::ParseStream(state, parse.data(), used, static_cast<int>(parse.size()), sink);
+        };
+        shown = 0;
+        t0 = Clock::now();
+        for (size_t i = 0; i < units.size(); ++i) {
+            const Unit &u = units[i];
+            uint8_t header[16];
+            const uint32_t tag = u.key ? ql::kTagVideoKey : ql::kTagVideo;
+            const uint64_t time = 1000000 + i * 40000;
+            const uint32_t words[4] = {tag, static_cast<uint32_t>(u.length + 8), static_cast<uint32_t>(time),
+                                       static_cast<uint32_t>(time >> 32)};
+            std::memcpy(header, words, 16);
+            push(header, 16);
+            push(stream.data() + u.offset, u.length);
+            while (decoder.DecodeStep())
+                ++shown;
+        }
+        t1 = Clock::now();
+        pipeFps = static_cast<double>(shown) / Seconds(t0, t1);
+        pipePresented = window.present_count();
     }
-    t1 = Clock::now();
-    const double pipeFps = static_cast<double>(shown) / Seconds(t0, t1);
 
     // Parsing and queueing alone (decoding off).
     CChDecoder queueOnly(6, 12);
@@ -158,8 +167,9 @@ int main(int argc, char **argv)
     DecoderSink queueSink(queueOnly);
     ql::StreamParserState queueState;
     queueState.type = 6;
-    used = 0;
-    t0 = Clock::now();
+    std::vector<uint8_t> parse(1048576);
+    int used = 0;
+    auto t0 = Clock::now();
     for (size_t i = 0; i < units.size(); ++i) {
         const Unit &u = units[i];
         const uint32_t words[4] = {u.key ? ql::kTagVideoKey : ql::kTagVideo, static_cast<uint32_t>(u.length + 8),
@@ -173,9 +183,10 @@ int main(int argc, char **argv)
         if (queueOnly.GetFrameCount() > 400)
             queueOnly.Frames().Reset();
     }
-    t1 = Clock::now();
+    auto t1 = Clock::now();
     const double queueFps = static_cast<double>(units.size()) / Seconds(t0, t1);
 
+    std::printf("pictures presented: direct %zu, pipeline %zu\n", refPresented, pipePresented);
     std::printf("decode and show directly:        %10.1f frames/s\n", refFps);
     std::printf("push, parse, queue, decode, show: %10.1f frames/s (%zu shown)\n", pipeFps, shown);
     std::printf("push, parse, queue only:          %10.1f frames/s\n", queueFps);
