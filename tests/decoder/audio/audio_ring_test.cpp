@@ -75,6 +75,20 @@ TEST(AudioRing, FullRingRefusesNewDataAndKeepsQueuedData)
     EXPECT_TRUE(std::equal(two.begin() + 60, two.end(), more.begin()));
 }
 
+TEST(AudioRing, CaptureReadOf960With984QueuedLeaves24)
+{
+    AudioFrameBuffer ring;
+    ASSERT_EQ(Raw(ring).Init(AudioFrameBuffer::kCaptureBlockSize, AudioFrameBuffer::kCaptureBlockCount), 1);
+    for (int f = 0; f < 41; ++f) ASSERT_EQ(ring.Write(Block(24, f).data(), 24), 1);
+    std::vector<uint8_t> dst(960);
+    ASSERT_EQ(ring.Read(dst.data(), 960), 960);
+    EXPECT_EQ(ring.UsedBytes(), 24);
+    EXPECT_EQ(ring.Read(dst.data(), 960), 0);
+    EXPECT_EQ(ring.UsedBytes(), 24);
+    ASSERT_EQ(ring.Read(dst.data(), 24), 24);
+    EXPECT_TRUE(std::equal(dst.begin(), dst.begin() + 24, Block(24, 40).begin()));
+}
+
 TEST(AudioRing, TrimKeepsTheNewestBlocks)
 {
     AudioFrameBuffer ring;
