@@ -115,6 +115,11 @@ int Reader::load(std::string &error)
 
     m_seekStream = m_header.videoStream >= 0 ? m_header.videoStream : m_header.streams.front().number;
     m_keysOnly = m_header.videoStream >= 0;
+    for (const auto &s : m_header.streams)
+        if (s.number == m_header.audioStream && s.spread.active()) {
+            m_spreadStream = s.number;
+            m_spread = s.spread;
+        }
     m_batch.resize(std::max<size_t>(kBatchBytes / m_packetSize, 1) * m_packetSize);
     fillInfo();
     return ASF_OK;
@@ -223,6 +228,7 @@ int Reader::next(Frame &frame)
         if (!m_ready.empty()) {
             frame = std::move(m_ready.front());
             m_ready.pop_front();
+            if (frame.stream == m_spreadStream) unscramble(m_spread, frame.data, m_scratch);
             return ASF_OK;
         }
         if (m_nextPacket >= m_packetCount) {
@@ -241,10 +247,13 @@ int Reader::next(Frame &frame)
             ++m_damagedPackets;
             ql_trace("asf: damaged packet %llu skipped", static_cast<unsigned long long>(index));
         }
+        const uint64_t dropped = m_assembler.dropped();
         for (const Payload &p : m_packet.payloads) {
             if (index == m_skipPacket && p.ordinal < m_skipOrdinal) continue;
             m_assembler.feed(p, index, m_ready);
         }
+        if (m_assembler.dropped() != dropped)
+            ql_trace("asf: incomplete media object dropped at packet %llu", static_cast<unsigned long long>(index));
     }
 }
 

@@ -77,6 +77,9 @@ private:
     int64_t m_lastTimeMs = 0;
     int m_seekStream = -1;
     bool m_keysOnly = true;
+    int m_spreadStream = -1; // audio stream stored with audio spread
+    AudioSpread m_spread;
+    std::vector<uint8_t> m_scratch;
 
     // Forward reading: packets are read in batches.
     std::vector<uint8_t> m_batch;

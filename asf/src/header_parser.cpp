@@ -89,13 +89,14 @@ void parseAudio(ByteReader &r, StreamInfo &s)
 void parseStreamProperties(ByteReader &r, AsfHeader &h)
 {
     const Guid type = readGuid(r);
-    readGuid(r); // error correction type
-    r.u64();     // time offset
+    const Guid errorCorrection = readGuid(r);
+    r.u64(); // time offset
     const uint32_t typeSize = r.u32();
-    r.u32(); // error correction data length
+    const uint32_t correctionSize = r.u32();
     const uint16_t flags = r.u16();
     r.u32(); // reserved
     ByteReader typeData(r.take(typeSize));
+    ByteReader correction(r.take(correctionSize));
     if (!r.ok()) return;
 
     StreamInfo s;
@@ -109,6 +110,12 @@ void parseStreamProperties(ByteReader &r, AsfHeader &h)
     } else if (type == guid::kAudioMedia) {
         s.kind = StreamKind::Audio;
         parseAudio(typeData, s);
+        if (errorCorrection == guid::kAudioSpread) {
+            s.spread.span = correction.u8();
+            s.spread.packetLength = correction.u16();
+            s.spread.chunkLength = correction.u16();
+            if (!correction.ok()) s.spread = AudioSpread{};
+        }
     } else if (type == guid::kBinaryMedia || type == guid::kCommandMedia || type == guid::kFileTransferMedia) {
         s.kind = StreamKind::Binary;
     }

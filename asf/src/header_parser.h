@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "asf/asf.h"
+#include "audio_spread.h"
 #include "bytes.h"
 #include "guids.h"
 
@@ -19,6 +20,7 @@ struct StreamInfo {
     StreamKind kind = StreamKind::Other;
     ASF_VIDEO_PARAMS video{};
     ASF_AUDIO_PARAMS audio{};
+    AudioSpread spread; // audio error correction, when used
 };
 
 struct FileProperties {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 
+#include "audio_spread.h"
 #include "bytes.h"
 #include "guids.h"
 #include "header_parser.h"
@@ -392,6 +393,74 @@ TEST(SimpleIndex, RoundTripAndRefusals)
     bytes[52] = 200;
     EXPECT_FALSE(asf::parseSimpleIndex({bytes.data(), bytes.size()}, back));
     EXPECT_FALSE(asf::parseSimpleIndex({bytes.data(), 30}, back));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AudioSpread, ChunksComeBackInPlayingOrder)
+{
+    // Span 3, virtual packets of 4 bytes, chunks of 2: six chunks stored column by column.
+    asf::AudioSpread spread;
+    spread.span = 3;
+    spread.packetLength = 4;
+    spread.chunkLength = 2;
+    ASSERT_TRUE(spread.active());
+    const Bytes stored{0, 0, 3, 3, 1, 1, 4, 4, 2, 2, 5, 5};
+    Bytes data = stored, scratch;
+    asf::unscramble(spread, data, scratch);
+    EXPECT_EQ(data, (Bytes{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5}));
+
+    // Objects of another size, and a span of 1, stay as stored.
+    Bytes odd{1, 2, 3, 4, 5, 6, 7, 8};
+    asf::unscramble(spread, odd, scratch);
+    EXPECT_EQ(odd, (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+    spread.span = 1;
+    EXPECT_FALSE(spread.active());
+    spread.span = 3;
+    spread.chunkLength = 4; // one chunk per packet: nothing to reorder
+    EXPECT_FALSE(spread.active());
+}
+
+TEST(AudioSpread, ReadFromTheStreamProperties)
+{
+    const Bytes header = headerWith(
+        [](ByteWriter &w) {
+            fileProperties(w, 3200);
+            asf::writeGuid(w, asf::guid::kStreamProperties);
+            w.u64(24 + 54 + 18 + 8);
+            asf::writeGuid(w, asf::guid::kAudioMedia);
+            asf::writeGuid(w, asf::guid::kAudioSpread);
+            w.u64(0);
+            w.u32(18);
+            w.u32(8);
+            w.u16(2);
+            w.u32(0);
+            w.u16(0x45); // wave format: G.726, mono, 8 kHz, 2000 bytes a second
+            w.u16(1);
+            w.u32(8000);
+            w.u32(2000);
+            w.u16(1);
+            w.u16(2);
+            w.u16(0);
+            w.u8(4);     // span
+            w.u16(400);  // virtual packet length
+            w.u16(100);  // virtual chunk length
+            w.u16(1);    // silence data
+            w.u8(0);
+        },
+        2);
+    asf::AsfHeader h;
+    std::string error;
+    ASSERT_TRUE(asf::parseHeaderObject({header.data(), header.size()}, h, error)) << error;
+    ASSERT_EQ(h.audioStream, 2);
+    EXPECT_EQ(h.streams[0].audio.format_tag, 0x45);
+    EXPECT_EQ(h.streams[0].audio.avg_bytes_per_second, 2000u);
+    EXPECT_EQ(h.streams[0].audio.bit_rate, 16000);
+    EXPECT_EQ(h.streams[0].spread.span, 4);
+    EXPECT_EQ(h.streams[0].spread.packetLength, 400);
+    EXPECT_EQ(h.streams[0].spread.chunkLength, 100);
 }
 
 } // namespace
