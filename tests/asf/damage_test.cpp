@@ -131,3 +131,34 @@ TEST(Damage, MissingAndNonAsfFilesFailClearly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Frames, HeldFramesStayValidAndFreeingIsChecked)
+{
+    const std::string path = kCorpus + "writer_video_audio_side.asf";
+    ASF_READER r = nullptr;
+    ASSERT_EQ(ASF_CreateReader(&r, path.c_str()), ASF_OK);
+    // Frames held at once keep their bytes while later ones are read.
+    ASF_FRAME held[8];
+    std::vector<std::vector<uint8_t>> copies;
+    for (auto &f : held) {
+        ASSERT_EQ(ASF_ReadFrame(r, &f), ASF_OK);
+        copies.emplace_back(f.data, f.data + f.size);
+    }
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_TRUE(std::vector<uint8_t>(held[i].data, held[i].data + held[i].size) == copies[i]);
+    ASF_FRAME copy = held[0];
+    EXPECT_EQ(ASF_FreeFrame(r, &held[0]), ASF_OK);
+    EXPECT_EQ(held[0].data, nullptr);
+    EXPECT_EQ(ASF_FreeFrame(r, &held[0]), ASF_OK);        // an emptied frame: harmless
+    EXPECT_EQ(ASF_FreeFrame(r, &copy), ASF_E_ARGUMENT);   // the same slot twice
+    ASF_FRAME forged{};
+    forged.slot = 999;
+    EXPECT_EQ(ASF_FreeFrame(r, &forged), ASF_E_ARGUMENT);
+    EXPECT_EQ(ASF_DestroyReader(r), ASF_OK);               // frees the frames still held
+    EXPECT_EQ(ASF_FreeFrame(r, &held[1]), ASF_E_ARGUMENT); // the reader is gone
+    EXPECT_EQ(ASF_DestroyReader(r), ASF_E_ARGUMENT);
+}
+
+} // namespace
