@@ -3,6 +3,7 @@
 //
 // Usage: bench_video_pipeline [--seconds N] [--file CLIP.264]
 //   --seconds  length of the generated 25 fps clip (default 600; 3600 = one hour)
+//              of moving, noisy content at 2 Mbit/s
 //   --file     an existing Annex B H.264 file instead of a generated one
 #include <chrono>
 #include <cstdio>
@@ -100,7 +101,13 @@ int main(int argc, char **argv)
         file = dir.file("bench.264");
         std::printf("generating %d s of 704x576 H.264 at 25 fps ...\n", clipSeconds);
         std::fflush(stdout);
-        if (!qltest::makeBarcodeClip(file, 704, 576, clipSeconds * 25)) {
+        // Moving, noisy content at a recorder-like bit rate, main profile, no B-frames.
+        const std::string command =
+            "ffmpeg -v error -y -f lavfi -i 'testsrc2=size=704x576:rate=25,noise=alls=10:allf=t' -t " +
+            std::to_string(clipSeconds) +
+            " -c:v libx264 -preset veryfast -profile:v main -b:v 2M -bf 0 -g 25 -pix_fmt yuv420p -f h264 '" + file +
+            "'";
+        if (!qltest::run(command)) {
             std::fprintf(stderr, "ffmpeg could not make the clip\n");
             return 1;
         }

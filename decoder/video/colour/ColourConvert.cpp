@@ -8,19 +8,40 @@
 
 namespace ql {
 
+namespace {
+// One row: luma, and the chroma sample of each pair (pairs counted from x0 / 2).
+void rowToRgb565(const ColourTables &t, const uint8_t *y, int yStep, const uint8_t *u, const uint8_t *v, int uvStep,
+                 int x0, int width, uint16_t *out)
+{
+    int col = 0;
+    if (x0 & 1) {  // a part starting on the second pixel of a pair
+        out[col] = t.rgb565(y[0], u[0], v[0]);
+        ++col;
+    }
+    for (; col + 1 < width; col += 2) {
+        const int c = ((x0 + col) >> 1) - (x0 >> 1);
+        const int uu = u[c * uvStep], vv = v[c * uvStep];
+        const int rv = t.m_rv[vv], guv = t.m_gu[uu] + t.m_gv[vv], bu = t.m_bu[uu];
+        out[col] = t.rgb565Terms(y[col * yStep], rv, guv, bu);
+        out[col + 1] = t.rgb565Terms(y[(col + 1) * yStep], rv, guv, bu);
+    }
+    if (col < width) {
+        const int c = ((x0 + col) >> 1) - (x0 >> 1);
+        out[col] = t.rgb565(y[col * yStep], u[c * uvStep], v[c * uvStep]);
+    }
+}
+}  // namespace
+
 void convertI420ToRgb565(const PlanarPicture &src, const PictureRect &part, uint8_t *dst, int dstStride)
 {
     const ColourTables &t = ColourTables::instance();
     for (int row = 0; row < part.height; ++row) {
         const int sy = part.y + row;
         const uint8_t *yp = src.y + static_cast<size_t>(sy) * src.strideY + part.x;
-        const uint8_t *up = src.u + static_cast<size_t>(sy / 2) * src.strideUV;
-        const uint8_t *vp = src.v + static_cast<size_t>(sy / 2) * src.strideUV;
+        const uint8_t *up = src.u + static_cast<size_t>(sy / 2) * src.strideUV + part.x / 2;
+        const uint8_t *vp = src.v + static_cast<size_t>(sy / 2) * src.strideUV + part.x / 2;
         auto *out = reinterpret_cast<uint16_t *>(dst + static_cast<size_t>(row) * dstStride);
-        for (int col = 0; col < part.width; ++col) {
-            const int cx = (part.x + col) >> 1;
-            out[col] = t.rgb565(yp[col], up[cx], vp[cx]);
-        }
+        rowToRgb565(t, yp, 1, up, vp, 1, part.x, part.width, out);
     }
 }
 
@@ -29,12 +50,9 @@ void convertUyvyToRgb565(const PackedPicture &src, const PictureRect &part, uint
     const ColourTables &t = ColourTables::instance();
     for (int row = 0; row < part.height; ++row) {
         const uint8_t *in = src.data + static_cast<size_t>(part.y + row) * src.stride;
+        const uint8_t *pair = in + (part.x & ~1) * 2;
         auto *out = reinterpret_cast<uint16_t *>(dst + static_cast<size_t>(row) * dstStride);
-        for (int col = 0; col < part.width; ++col) {
-            const int sx = part.x + col;
-            const uint8_t *pair = in + (sx & ~1) * 2;
-            out[col] = t.rgb565(pair[(sx & 1) ? 3 : 1], pair[0], pair[2]);
-        }
+        rowToRgb565(t, in + part.x * 2 + 1, 2, pair, pair + 2, 4, part.x, part.width, out);
     }
 }
 

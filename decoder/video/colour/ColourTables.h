@@ -13,6 +13,12 @@ public:
     // How many times the tables were built in this process (always 1 once used).
     static int buildCount();
 
+    // One pixel from its luma and the chroma terms of its pair.
+    uint16_t rgb565Terms(int y, int rv, int guv, int bu) const
+    {
+        return static_cast<uint16_t>(m_r5[kBias + y + rv] | m_g6[kBias + y + guv] | m_b5[kBias + y + bu]);
+    }
+
     uint16_t rgb565(int y, int u, int v) const
     {
         return static_cast<uint16_t>(m_r5[kBias + y + m_rv[v]] | m_g6[kBias + y + m_gu[u] + m_gv[v]] |

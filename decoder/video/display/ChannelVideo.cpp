@@ -82,25 +82,44 @@ bool ChannelVideo::ensureDisplays(int width, int height)
     return true;
 }
 
-void ChannelVideo::storePicture(const uint8_t *uyvy, int width, int height, int stride)
+uint8_t *ChannelVideo::workArea(int width, int height)
 {
-    const size_t rowBytes = static_cast<size_t>(width) * 2;
-    if (m_work.size() < rowBytes * height)
-        m_work.resize(rowBytes * height);  // grows only for a larger picture
-    for (int row = 0; row < height; ++row) {
-        uint8_t *dst = m_work.data() + rowBytes * row;
-        std::memcpy(dst, uyvy + static_cast<size_t>(row) * stride, rowBytes);
-        if (m_mirror) {
-            // Reverse the pixel order; chroma stays with its pixel pair.
-            const int pairs = width / 2;
-            for (int a = 0, b = pairs - 1; a < b; ++a, --b)
-                std::swap_ranges(dst + a * 4, dst + a * 4 + 4, dst + b * 4);
-            for (int p = 0; p < pairs; ++p)
-                std::swap(dst[p * 4 + 1], dst[p * 4 + 3]);
-        }
-    }
+    const size_t bytes = static_cast<size_t>(width) * height * 2;
+    if (m_work.size() < bytes)
+        m_work.resize(bytes);  // grows only for a larger picture
     m_width = width;
     m_height = height;
+    return m_work.data();
+}
+
+void ChannelVideo::mirrorWorkArea()
+{
+    const size_t rowBytes = static_cast<size_t>(m_width) * 2;
+    const int pairs = m_width / 2;
+    for (int row = 0; row < m_height; ++row) {
+        // Reverse the pixel order; chroma stays with its pixel pair.
+        uint8_t *dst = m_work.data() + rowBytes * row;
+        for (int a = 0, b = pairs - 1; a < b; ++a, --b)
+            std::swap_ranges(dst + a * 4, dst + a * 4 + 4, dst + b * 4);
+        for (int p = 0; p < pairs; ++p)
+            std::swap(dst[p * 4 + 1], dst[p * 4 + 3]);
+    }
+}
+
+void ChannelVideo::storePicture(const PlanarPicture &picture)
+{
+    packI420ToUyvy(picture, PictureRect{0, 0, picture.width, picture.height},
+                   workArea(picture.width, picture.height), picture.width * 2);
+    if (m_mirror)
+        mirrorWorkArea();
+}
+
+void ChannelVideo::storePicture(const PackedPicture &picture)
+{
+    copyPacked16(picture, PictureRect{0, 0, picture.width, picture.height}, workArea(picture.width, picture.height),
+                 picture.width * 2);
+    if (m_mirror)
+        mirrorWorkArea();
 }
 
 int ChannelVideo::presentLocked()
@@ -135,10 +154,10 @@ int ChannelVideo::showH264(const uint8_t *data, size_t length, bool keyFrame)
     std::lock_guard<std::mutex> lock(m_pictureLock);
     if (!m_h264->DecodeFrame(data, length) || m_h264->errorFlag())
         return 0;
-    const uint8_t *packed = m_h264->GetPacked(true);
-    if (!packed)
+    const PlanarPicture picture = m_h264->picture();
+    if (!picture.valid())
         return 0;
-    storePicture(packed, m_h264->width(), m_h264->height(), m_h264->width() * 2);
+    storePicture(picture);
     return presentLocked();
 }
 
@@ -147,7 +166,13 @@ int ChannelVideo::showPicture(const uint8_t *uyvy, int width, int height)
     if (!uyvy || width <= 0 || height <= 0)
         return 0;
     std::lock_guard<std::mutex> lock(m_pictureLock);
-    storePicture(uyvy, width, height, width * 2);
+    PackedPicture picture;
+    picture.data = uyvy;
+    picture.stride = width * 2;
+    picture.width = width;
+    picture.height = height;
+    picture.format = PixelFormat::Uyvy;
+    storePicture(picture);
     return presentLocked();
 }
 
@@ -172,17 +197,10 @@ int ChannelVideo::showMpeg4(const uint8_t *data, size_t length, bool keyFrame)
     }
     if (!decoded)
         return 0;
-    if (m_mpeg4->output() == Mpeg4Decoder::Output::Uyvy) {
-        const PackedPicture p = m_mpeg4->packed();
-        storePicture(p.data, p.width, p.height, p.stride);
-    } else {
-        const PlanarPicture p = m_mpeg4->planar();
-        const size_t bytes = static_cast<size_t>(p.width) * p.height * 2;
-        if (m_scratch.size() < bytes)
-            m_scratch.resize(bytes);
-        packI420ToUyvy(p, PictureRect{0, 0, p.width, p.height}, m_scratch.data(), p.width * 2);
-        storePicture(m_scratch.data(), p.width, p.height, p.width * 2);
-    }
+    if (m_mpeg4->output() == Mpeg4Decoder::Output::Uyvy)
+        storePicture(m_mpeg4->packed());
+    else
+        storePicture(m_mpeg4->planar());
     return presentLocked();
 }
 

@@ -64,7 +64,10 @@ public:
     bool copyPicture(std::vector<uint8_t> &uyvy, int &width, int &height) const;
 
 private:
-    void storePicture(const uint8_t *uyvy, int width, int height, int stride);
+    uint8_t *workArea(int width, int height);
+    void mirrorWorkArea();
+    void storePicture(const PlanarPicture &picture);
+    void storePicture(const PackedPicture &picture);
     int presentLocked();
     bool ensureDisplays(int width, int height);
 
@@ -76,7 +79,6 @@ private:
     mutable std::mutex m_pictureLock;
     // guarded by m_pictureLock
     std::vector<uint8_t> m_work;  // UYVY, sized for the largest picture seen
-    std::vector<uint8_t> m_scratch;
     int m_width = 0;
     int m_height = 0;
     bool m_mirror = false;

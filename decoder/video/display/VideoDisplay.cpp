@@ -81,13 +81,33 @@ int VideoDisplay::Show(const VideoSource &picture)
     const PictureRect part = splitPart(picture.width(), picture.height(), layout, m_splitIndex);
     if (part.width <= 0 || part.height <= 0)
         return 0;
+    const bool yuvPath = m_mode == 2;
+    const bool whole = part.width == picture.width() && part.height == picture.height();
+    if (yuvPath && whole && !overlaysActive()) {
+        // Nothing to draw: the window takes the picture as it is.
+        QL_FRAME frame{};
+        frame.width = part.width;
+        frame.height = part.height;
+        if (picture.planar.valid()) {
+            frame.format = QL_FMT_I420;
+            frame.plane[0] = picture.planar.y;
+            frame.plane[1] = picture.planar.u;
+            frame.plane[2] = picture.planar.v;
+            frame.stride[0] = picture.planar.strideY;
+            frame.stride[1] = frame.stride[2] = picture.planar.strideUV;
+        } else {
+            frame.format = QL_FMT_UYVY;
+            frame.plane[0] = picture.packed.data;
+            frame.stride[0] = picture.packed.stride;
+        }
+        return presentLocked(frame);
+    }
     const int stride = part.width * 2;
     const size_t bytes = static_cast<size_t>(stride) * part.height;
     if (m_surface.size() < bytes)
         m_surface.resize(bytes);  // grows only when a larger picture arrives
     uint8_t *surface = m_surface.data();
 
-    const bool yuvPath = m_mode == 2;
     if (yuvPath) {
         if (picture.planar.valid())
             packI420ToUyvy(picture.planar, part, surface, stride);
@@ -101,19 +121,28 @@ int VideoDisplay::Show(const VideoSource &picture)
     const PixelFormat format = yuvPath ? PixelFormat::Uyvy : PixelFormat::Rgb565;
     compose(surface, part.width, part.height, stride, format);
 
-    int cw = 0, ch = 0;
-    if (!ql_window_client_size(m_window, &cw, &ch) || cw <= 0 || ch <= 0)
-        return 0;
     QL_FRAME frame{};
     frame.format = yuvPath ? QL_FMT_UYVY : QL_FMT_RGB565;
     frame.width = part.width;
     frame.height = part.height;
     frame.plane[0] = surface;
     frame.stride[0] = stride;
-    const PictureRect dst = destinationRect(cw, ch, part.width, part.height, m_fill != 0);
-    if (!ql_window_present(m_window, &frame, dst.x, dst.y, dst.width, dst.height))
+    return presentLocked(frame);
+}
+
+int VideoDisplay::presentLocked(const QL_FRAME &frame)
+{
+    int cw = 0, ch = 0;
+    if (!ql_window_client_size(m_window, &cw, &ch) || cw <= 0 || ch <= 0)
         return 0;
-    return 1;
+    const PictureRect dst = destinationRect(cw, ch, frame.width, frame.height, m_fill != 0);
+    return ql_window_present(m_window, &frame, dst.x, dst.y, dst.width, dst.height) ? 1 : 0;
+}
+
+bool VideoDisplay::overlaysActive() const
+{
+    return m_callback || m_speed != 0 || (m_bitmaps && m_bitmaps->pending()) ||
+           (!m_composite && !m_region.rect().empty()) || m_glyphText.enabled() || !m_line.empty();
 }
 
 void VideoDisplay::SetDrawCallBack(DrawCallback callback, void *user)

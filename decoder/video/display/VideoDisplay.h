@@ -94,6 +94,8 @@ public:
 private:
     int setupLocked(QL_HWND window, int width, int height);
     void compose(uint8_t *pixels, int width, int height, int stride, PixelFormat format);
+    bool overlaysActive() const;
+    int presentLocked(const QL_FRAME &frame);
 
     mutable std::recursive_mutex m_lock;
     // guarded by m_lock

@@ -22,6 +22,12 @@ std::string OsdLine::text() const
     return m_text;
 }
 
+bool OsdLine::empty() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_text.empty();
+}
+
 int OsdLine::topFor(int pictureHeight, int textHeight)
 {
     return pictureHeight <= 400 ? pictureHeight - textHeight : pictureHeight - (textHeight * 3 / 2 + 3);

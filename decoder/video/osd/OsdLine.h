@@ -20,6 +20,7 @@ public:
     // False for a null text or one of 1024 bytes or more; the previous text stays.
     bool setText(const char *utf8);
     std::string text() const;
+    bool empty() const;
     // The top row of the line in a picture of this height, for a line of textHeight.
     static int topFor(int pictureHeight, int textHeight);
     void draw(Canvas16 &canvas);

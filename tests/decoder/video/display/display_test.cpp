@@ -67,7 +67,7 @@ TEST(VideoDisplay, YuvAndRgbPathsShowTheSamePicture)
     ASSERT_EQ(display.displayMode(), 2);
     ASSERT_EQ(display.Show(ql::VideoSource::of(p)), 1);
     const ql::PresentedPicture yuvShown = window.last_picture();
-    EXPECT_EQ(yuvShown.source_format, QL_FMT_UYVY);
+    EXPECT_EQ(yuvShown.source_format, QL_FMT_I420);  // nothing to draw: the planes go as they are
 
     display.SetPreferRgb(true);
     ASSERT_EQ(display.displayMode(), 1);
