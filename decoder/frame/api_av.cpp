@@ -3,6 +3,7 @@
 // S = stream engine, M = multi-file engine); "always 1" marks exports that return 1
 // whatever the engine answers.
 #include "frame/Dispatch.h"
+#include "video/osd/Gb2312.h"
 
 #include <cstring>
 
@@ -14,13 +15,10 @@ using ql::WithHandle;
 
 namespace {
 
-// Characters of an on-screen glyph text: a GB2312 pair counts as one.
+// Characters of an on-screen glyph text (UTF-8), counted as the glyph text counts them.
 size_t GlyphTextLength(const char *text)
 {
-    size_t count = 0;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++count)
-        p += (p[0] >= 0xA1 && p[1] >= 0xA1) ? 2 : 1;
-    return count;
+    return ql::utf8ToGlyphCodes(text, 17).size();
 }
 
 } // namespace

@@ -374,8 +374,8 @@ QL_API int32_t QL_SetDecoderParameter(QL_HDECODER handle, const DecoderParameter
 QL_API void QL_SetFrameCallBack(QL_HDECODER handle, void *user, FrameInfoCallback callback);
 QL_API void QL_SetDrawCallBack(QL_HDECODER handle, int32_t index, DrawCallback callback, void *user);
 QL_API void QL_SetBFrameCallBack(QL_HDECODER handle, void *user, BinaryFrameCallback callback);
-/* line 0 to 16; when enable is non-zero: text of at most 16 characters (single-byte
- * or GB2312 double-byte), colour 0 to 255. */
+/* line 0 to 16; when enable is non-zero: UTF-8 text of at most 16 characters (each
+ * drawn from the GB2312 16x16 font, or the 8x16 font; others as '?'), colour 0 to 255. */
 QL_API int32_t QL_SetOsd(QL_HDECODER handle, int32_t line, const char *text, int32_t position, int32_t colour,
                          int32_t enable);
 /* text: non-NULL, under 1024 characters. */

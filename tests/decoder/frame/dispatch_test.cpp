@@ -188,11 +188,11 @@ const std::vector<Row> &InRangeRows()
          "M.SetBFrameCallBack=0 F.SetBFrameCallBack=0 S.SetBFrameCallBack=0"},
         {"QL_SetOsd line 16", [](QL_HDECODER h) { return QL_SetOsd(h, 16, "ABCDEFGHIJKLMNOP", 3, 255, 1); },
          "F.SetOsd=7 S.SetOsd=7"},
-        {"QL_SetOsd 16 GB2312 characters",
+        {"QL_SetOsd 16 Chinese characters in UTF-8",
          [](QL_HDECODER h) {
              std::string text;
              for (int i = 0; i < 16; ++i)
-                 text += "\xD6\xD0";
+                 text += "\xE4\xB8\xAD";
              return QL_SetOsd(h, 0, text.c_str(), 0, 0, 1);
          },
          "F.SetOsd=7 S.SetOsd=7"},
@@ -232,6 +232,13 @@ const std::vector<std::pair<const char *, Call>> &OutOfRangeRows()
         {"QL_SetOsd line 17", [](QL_HDECODER h) { return QL_SetOsd(h, 17, "A", 0, 0, 1); }},
         {"QL_SetOsd line -1", [](QL_HDECODER h) { return QL_SetOsd(h, -1, "A", 0, 0, 1); }},
         {"QL_SetOsd 17 characters", [](QL_HDECODER h) { return QL_SetOsd(h, 0, text17.c_str(), 0, 0, 1); }},
+        {"QL_SetOsd 17 Chinese characters in UTF-8",
+         [](QL_HDECODER h) {
+             std::string text;
+             for (int i = 0; i < 17; ++i)
+                 text += "\xE4\xB8\xAD";
+             return QL_SetOsd(h, 0, text.c_str(), 0, 0, 1);
+         }},
         {"QL_SetOsd null text", [](QL_HDECODER h) { return QL_SetOsd(h, 0, nullptr, 0, 0, 1); }},
         {"QL_SetOsd colour 256", [](QL_HDECODER h) { return QL_SetOsd(h, 0, "A", 0, 256, 1); }},
         {"QL_SetOsd colour -1", [](QL_HDECODER h) { return QL_SetOsd(h, 0, "A", 0, -1, 1); }},
