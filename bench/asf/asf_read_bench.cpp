@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "asf/asf.h"
 
 namespace {
@@ -83,6 +85,8 @@ int main(int argc, char **argv)
         }
     }
     std::printf("file: %s, %.1f MB\n", path.c_str(), std::filesystem::file_size(path) / 1e6);
+    struct rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
 
     // One untimed pass of each to warm the page cache alike.
     const std::string probe = "ffprobe -v error -show_packets -of compact '" + path + "' > /dev/null";
@@ -109,6 +113,10 @@ int main(int argc, char **argv)
     std::printf("libasf read all frames:   %.3f s\n", ours);
     std::printf("ffprobe -show_packets:    %.3f s\n", theirs);
     std::printf("ratio ffprobe / libasf:   %.1f\n", theirs / ours);
+    // The reader streams the file: its memory does not grow with the file.
+    struct rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    std::printf("peak RSS before / after reading: %ld / %ld KiB\n", before.ru_maxrss, after.ru_maxrss);
     if (!dir.empty()) std::filesystem::remove_all(dir);
     return 0;
 }
