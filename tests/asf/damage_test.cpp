@@ -162,3 +162,53 @@ TEST(Frames, HeldFramesStayValidAndFreeingIsChecked)
 }
 
 } // namespace
+
+namespace {
+
+uint64_t get64(const std::vector<uint8_t> &b, size_t at)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= uint64_t(b[at + i]) << (8 * i);
+    return v;
+}
+
+void put64(std::vector<uint8_t> &b, size_t at, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+TEST(Damage, UnfinishedFileWithoutSizesOrIndexReadsAndSeeks)
+{
+    // A recording whose writer stopped before completing the header: no sizes,
+    // no packet counts, no index after the data.
+    const auto whole = readBytes(kCorpus + "writer_video_audio_side.asf");
+    const Outcome full = exercise(whole);
+    ASSERT_EQ(full.open, ASF_OK);
+    auto bytes = whole;
+    const size_t headerSize = static_cast<size_t>(get64(bytes, 16));
+    const size_t filePropertiesAt = 30; // the first object of the header
+    put64(bytes, filePropertiesAt + 40, 0);          // file size
+    put64(bytes, filePropertiesAt + 56, 0);          // packet count
+    const uint64_t dataSize = get64(bytes, headerSize + 16);
+    put64(bytes, headerSize + 16, 0);                // data object size
+    put64(bytes, headerSize + 40, 0);                // data packet count
+    bytes.resize(headerSize + dataSize);             // the index is gone
+    const Outcome o = exercise(bytes);
+    ASSERT_EQ(o.open, ASF_OK);
+    ASSERT_EQ(o.frames.size(), full.frames.size());
+    for (size_t i = 0; i < o.frames.size(); ++i) EXPECT_TRUE(o.frames[i].data == full.frames[i].data) << i;
+
+    // Seeking takes the packet scan and still lands on key frames.
+    std::unique_ptr<asf::Reader> reader;
+    std::string error;
+    ASSERT_EQ(asf::Reader::open(asf::memorySource(bytes.data(), bytes.size()), reader, error), ASF_OK);
+    ASF_FRAME f;
+    ASSERT_EQ(reader->seek(1000), ASF_OK);
+    ASSERT_EQ(reader->readFrame(f), ASF_OK);
+    EXPECT_EQ(f.stream_number, 1);
+    EXPECT_EQ(f.key_frame, 1);
+    EXPECT_EQ(f.time_ms, 800); // key frames every 400 ms
+    reader->freeFrame(f);
+}
+
+} // namespace
