@@ -1,0 +1,188 @@
+// Seeking and stepping back in a long 704x576 recording through the decoder
+// library's exports, side by side with ffmpeg decoding the same group of
+// pictures (`ffmpeg -threads 1 -ss T -i FILE -frames:v N -f null -`).
+//
+//   seek:      QL_SetFilePlayTimePos on a paused file until its first picture is
+//              presented, median over the random seeks; ffmpeg: seek to the same
+//              second and decode its first picture.
+//   step back: QL_FilePlayOneByOneBack from the 13th frame of a group (decodes
+//              the group), then a second step back (from the decoded group);
+//              ffmpeg: seek and decode the 12 frames up to that picture.
+//
+// Usage: bench_file_seek [--seconds N] [--seeks N] [--file REC.asf]
+//   --seconds  length of the generated recording (default 600; 3600 = one hour)
+//   --seeks    number of random seeks (default 50)
+#include "gen/recording_writer.h"
+
+#include "QUOLAN_Decoder.h"
+#include "ql/window.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kStepsIntoGroup = 12;
+
+std::atomic<long> g_presents{0};
+
+struct NullSurface {
+    static void post(void *, uint32_t, intptr_t, intptr_t) {}
+    static int clientSize(void *, int *w, int *h)
+    {
+        *w = 704;
+        *h = 576;
+        return 1;
+    }
+    static int yuv(void *) { return 1; }
+    static void present(void *, const QL_FRAME *, int, int, int, int) { ++g_presents; }
+};
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+PlayTime At(const PlayTime &start, int seconds)
+{
+    std::tm tm{};
+    tm.tm_year = start.year - 1900;
+    tm.tm_mon = start.month - 1;
+    tm.tm_mday = start.day;
+    tm.tm_hour = start.hour;
+    tm.tm_min = start.minute;
+    tm.tm_sec = start.second + seconds;
+    const std::time_t t = timegm(&tm);
+    gmtime_r(&t, &tm);
+    PlayTime p{};
+    p.year = tm.tm_year + 1900;
+    p.month = tm.tm_mon + 1;
+    p.day = tm.tm_mday;
+    p.hour = tm.tm_hour;
+    p.minute = tm.tm_min;
+    p.second = tm.tm_sec;
+    return p;
+}
+
+double FfmpegMs(const std::string &file, int second, int frames)
+{
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -ss " +
+                                std::to_string(second) + " -i '" + file + "' -an -frames:v " + std::to_string(frames) +
+                                " -f null - >/dev/null 2>&1";
+    const auto a = Clock::now();
+    const int status = std::system(command.c_str());
+    const auto b = Clock::now();
+    return status == 0 ? Ms(a, b) : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int seconds = 600, seeks = 50;
+    std::string file;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--seconds"))
+            seconds = std::max(30, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--seeks"))
+            seeks = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--file"))
+            file = argv[i + 1];
+    }
+    std::filesystem::path dir;
+    if (file.empty()) {
+        dir = std::filesystem::temp_directory_path() / ("orx_seek_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "2024-03-05");
+        file = (dir / "2024-03-05" / "F10000000c1n.asf").string();
+        recgen::RecordingSpec spec;
+        spec.path = file;
+        spec.width = 704;
+        spec.height = 576;
+        spec.startUnixSeconds = 1709632800;
+        spec.durationSeconds = seconds;
+        std::printf("generating %d s of 704x576 ...\n", seconds);
+        recgen::WriteRecording(spec);
+    }
+
+    int32_t channels = 1;
+    QL_HDECODER h = QL_OpenFileDecoderEx(file.c_str(), &channels);
+    if (!h) {
+        std::fprintf(stderr, "cannot open %s\n", file.c_str());
+        return 1;
+    }
+    static const QL_WINDOW_OPS ops = {&NullSurface::post, &NullSurface::clientSize, &NullSurface::yuv,
+                                      &NullSurface::present};
+    QL_HWND window = ql_window_create(&ops, nullptr);
+    PlayTime start{}, end{};
+    QL_GetFileTimeRange(h, &start, &end, nullptr);
+    QL_FileStartPlay(h, window);
+    QL_PausePlay(h, 1);
+
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> pick(1, std::max(2, seconds - 2));
+    std::vector<double> seekMs, backMs, backCachedMs, ffSeekMs, ffBackMs, ffStartMs;
+    for (int i = 0; i < seeks; ++i) {
+        const int second = pick(random);
+        const PlayTime t = At(start, second);
+        const long before = g_presents;
+        const auto a = Clock::now();
+        if (QL_SetFilePlayTimePos(h, &t, 0) != 1)
+            continue;
+        while (g_presents == before && Ms(a, Clock::now()) < 5000) {
+        }
+        seekMs.push_back(Ms(a, Clock::now()));
+
+        for (int s = 0; s < kStepsIntoGroup; ++s)
+            QL_FilePlayOneByOne(h);
+        auto b = Clock::now();
+        if (QL_FilePlayOneByOneBack(h) == 1)
+            backMs.push_back(Ms(b, Clock::now()));
+        b = Clock::now();
+        if (QL_FilePlayOneByOneBack(h) == 1)
+            backCachedMs.push_back(Ms(b, Clock::now()));
+        QL_PausePlay(h, 0);
+        QL_PausePlay(h, 1);
+        if (i < std::min(seeks, 20)) {
+            ffStartMs.push_back(FfmpegMs(file, 0, 1));
+            ffSeekMs.push_back(FfmpegMs(file, second, 1));
+            ffBackMs.push_back(FfmpegMs(file, second, kStepsIntoGroup));
+        }
+    }
+    QL_FileStopPlay(h);
+    QL_CloseFileDecoder(h);
+    ql_window_destroy(window);
+    if (!dir.empty())
+        std::filesystem::remove_all(dir);
+
+    const double seek = Median(seekMs), back = Median(backMs), cached = Median(backCachedMs);
+    // ffmpeg's process start and file open, taken off its figures: the first
+    // picture of the file without a seek.
+    const double ffStart = Median(ffStartMs);
+    const double ffSeek = std::max(0.01, Median(ffSeekMs) - ffStart);
+    const double ffBack = std::max(0.01, Median(ffBackMs) - ffStart);
+    std::printf("ffmpeg start, open and first picture: median %.2f ms (subtracted below)\n", ffStart);
+    std::printf("recording: %d s, 704x576, %zu seeks\n", seconds, seekMs.size());
+    std::printf("seek to first picture      median %8.2f ms   ffmpeg (seek + 1 picture) %8.2f ms   ratio %.2f\n",
+                seek, ffSeek, ffSeek > 0 ? seek / ffSeek : 0.0);
+    std::printf("step back (decodes group)  median %8.2f ms   ffmpeg (seek + %d pictures) %8.2f ms   ratio %.2f\n",
+                back, kStepsIntoGroup, ffBack, ffBack > 0 ? back / ffBack : 0.0);
+    std::printf("step back (decoded group)  median %8.2f ms\n", cached);
+    return 0;
+}

@@ -1,0 +1,148 @@
+// File handles through the shared library and its public header, as an
+// application uses them. The recording comes from the orx tool's demo disk.
+#include "QUOLAN_Decoder.h"
+#include "ql/headless_window.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kInfoMsg = 0x0777;
+
+class FileHandles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = fs::temp_directory_path() / ("orx_filecapi_" + std::to_string(::getpid()));
+        const std::string command = std::string("'") + ORX_TOOL + "' demo '" + s_dir.string() +
+                                    "' --days 1 --channels 1 --minutes 0.05 --per-day 1 --small >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        for (const auto &e : fs::recursive_directory_iterator(s_dir))
+            if (e.path().extension() == ".asf")
+                s_path = e.path().string();
+        ASSERT_FALSE(s_path.empty());
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_dir); }
+
+    static fs::path s_dir;
+    static std::string s_path;
+};
+
+fs::path FileHandles::s_dir;
+std::string FileHandles::s_path;
+
+struct Calls {
+    std::atomic<int> n{0};
+    std::atomic<intptr_t> w{0}, l{0};
+    static void Fn(intptr_t user, intptr_t w, intptr_t l)
+    {
+        auto *c = reinterpret_cast<Calls *>(user);
+        c->w = w;
+        c->l = l;
+        ++c->n;
+    }
+};
+
+} // namespace
+
+TEST_F(FileHandles, OpenAndCloseRepeatedly)
+{
+    for (int i = 0; i < 10; ++i) {
+        int32_t channels = 1;
+        QL_HDECODER h = QL_OpenFileDecoderEx(s_path.c_str(), &channels);
+        ASSERT_NE(h, nullptr) << i;
+        int32_t type = 0, sub = 0;
+        EXPECT_EQ(QL_GetFileType(h, &type, &sub), 1);
+        EXPECT_EQ(type, 6);
+        EXPECT_EQ(sub, 10);
+        EXPECT_EQ(QL_CloseFileDecoder(h), 1);
+        EXPECT_EQ(QL_CloseFileDecoder(h), 0) << "closing twice is harmless";
+        EXPECT_EQ(QL_GetFileType(h, &type, &sub), 0) << "a closed handle is refused";
+    }
+    int32_t channels = 1;
+    EXPECT_EQ(QL_OpenFileDecoderEx((s_dir / "none.asf").c_str(), &channels), nullptr);
+    EXPECT_EQ(QL_OpenFileDecoderEx(s_path.c_str(), nullptr), nullptr);
+}
+
+TEST_F(FileHandles, PositionsAndRegistrations)
+{
+    int32_t channels = 1;
+    QL_HDECODER h = QL_OpenFileDecoderEx(s_path.c_str(), &channels);
+    ASSERT_NE(h, nullptr);
+    PlayTime start{}, end{};
+    ASSERT_EQ(QL_GetFileTimeRange(h, &start, &end, nullptr), 1);
+    EXPECT_EQ(QL_SetFilePlayPos(h, -1), 0);
+    EXPECT_EQ(QL_SetFilePlayPos(h, 1000), 0);
+    EXPECT_EQ(QL_SetFilePlayPos(h, 1), 1);
+    EXPECT_EQ(QL_SetFileFramePos(h, 5), 0);
+    EXPECT_EQ(QL_SetPlayFrameInterval(h, 1, 0), 0);
+    EXPECT_EQ(QL_SetPlayRate(h, 5, 0), 0);
+    EXPECT_EQ(QL_PausePlay(h, 1), 1);
+    EXPECT_EQ(QL_FileStopPlay(h), 0) << "not playing";
+    EXPECT_EQ(QL_CloseFileDecoder(h), 1);
+}
+
+TEST_F(FileHandles, PlaysToTheEndReportedOnceToWindowAndCallback)
+{
+    int32_t channels = 1;
+    QL_HDECODER h = QL_OpenFileDecoderEx(s_path.c_str(), &channels);
+    ASSERT_NE(h, nullptr);
+    ql::HeadlessWindow window(352, 288);
+    Calls calls;
+    EXPECT_EQ(QL_RegistFilePlayInfoMsg(h, window.handle(), kInfoMsg, 0), 1);
+    EXPECT_EQ(QL_RegistFilePlayInfoCallBack(h, reinterpret_cast<intptr_t>(&calls), &Calls::Fn), 1);
+    DecoderParameterBlock block{0, 0};
+    EXPECT_EQ(QL_SetDecoderParameter(h, &block), 1);
+    ASSERT_EQ(QL_FileStartPlay(h, window.handle()), 1);
+    EXPECT_EQ(QL_FileStartPlay(h, window.handle()), 0);
+    ql::PostedMessage end{};
+    ASSERT_TRUE(window.wait_for_message(kInfoMsg, 20000, &end));
+    EXPECT_TRUE(window.has_picture());
+    usleep(200000);
+    int ends = 0;
+    for (const auto &m : window.messages())
+        ends += m.msg == kInfoMsg;
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(calls.n, 1);
+    EXPECT_EQ(calls.w, end.wparam);
+    EXPECT_EQ(calls.l, end.lparam);
+    EXPECT_NE(end.lparam, 0);
+    int32_t w = 0, hgt = 0;
+    EXPECT_EQ(QL_GetVideoSize(h, &w, &hgt, 0), 1);
+    EXPECT_EQ(w, 352);
+    EXPECT_EQ(hgt, 288);
+    EXPECT_EQ(QL_FileStopPlay(h), 1);
+    EXPECT_EQ(QL_CloseFileDecoder(h), 1);
+}
+
+TEST_F(FileHandles, OlderTypeRefusesSlowRatesWithTheFlag)
+{
+    // An ASF body under a ".mad" name of the older layout.
+    std::string name(39, '_');
+    name.replace(0, 6, "110512");
+    name.replace(11, 4, "0000");
+    name.replace(16, 6, "102030");
+    name.replace(23, 6, "112030");
+    name.replace(30, 1, "1");
+    name.replace(35, 4, ".mad");
+    const fs::path old = s_dir / name;
+    fs::copy_file(s_path, old, fs::copy_options::overwrite_existing);
+    QL_HDECODER h = QL_OpenFileDecoder(old.c_str(), 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(QL_SetPlayRate(h, -1, 1), 0);
+    EXPECT_EQ(QL_SetPlayRate(h, -1, 0), 1);
+    int32_t rate = 9, flag = 9;
+    EXPECT_EQ(QL_GetPlayRate(h, &rate, &flag), 1);
+    EXPECT_EQ(rate, -1);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(QL_CloseFileDecoder(h), 1);
+}
