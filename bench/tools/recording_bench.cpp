@@ -6,6 +6,7 @@
 // The material is generated once into the build folder and reused.
 //
 // usage: bench_recording [--minutes N] [--files N] [--runs N]
+// (the 2,000-file part spawns 2 x runs x N processes; --runs 1 keeps it to minutes)
 #include "gen/demo_disk.h"
 #include "gen/recording_writer.h"
 #include "recording/ql_asf_file.h"
@@ -153,6 +154,7 @@ void diskBenchmark(const fs::path &data, int files, int runs)
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows as it happens, also in a log file
     int minutes = 60, files = 2000, runs = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         const int v = std::atoi(argv[i + 1]);
