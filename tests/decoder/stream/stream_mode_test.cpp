@@ -248,3 +248,99 @@ TEST(StreamHandle, SettersAndPictureCallsWithoutAndWithADecoder)
     EXPECT_EQ(QL_CloseDecoder(h), 1);
     EXPECT_EQ(QL_CloseDecoder(h), 0);
 }
+
+namespace {
+
+struct Taken {
+    std::mutex lock;
+    std::vector<uint64_t> seconds; // whole seconds of the stamps of the frames taken
+    static void Callback(void *user, const void *info, const char *, uint32_t channelWord, uint32_t)
+    {
+        auto *self = static_cast<Taken *>(user);
+        const PlayTime *t = static_cast<const PlayTime *>(info);
+        EXPECT_EQ(channelWord, 1u << 24);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->seconds.push_back(static_cast<uint64_t>(t->minute) * 60 + static_cast<uint64_t>(t->second));
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return seconds.size();
+    }
+};
+
+struct Side {
+    std::mutex lock;
+    std::vector<Bytes> records;
+    static void Callback(void *user, const uint8_t *data, uint32_t length, int32_t)
+    {
+        auto *self = static_cast<Side *>(user);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->records.emplace_back(data, data + length);
+    }
+};
+
+} // namespace
+
+// More than 470 queued frames: the decode thread skips to the next key frame.
+TEST(StreamDecode, LongQueueSkipsToTheNextKeyFrame)
+{
+    ql::HeadlessWindow window;
+    QL_HDECODER h = QL_OpenDecoder(6, 12);
+    Taken taken;
+    QL_SetFrameCallBack(h, &taken, &Taken::Callback);
+    ASSERT_EQ(QL_StartDecode(h, 0, window.handle(), 0, 0), 1);
+    // Frame i is stamped i seconds in; only frame 300 is a key frame.
+    for (uint64_t i = 0; i < 480; ++i) {
+        const Bytes f = Frame(i == 300 ? ql::kTagVideoKey : ql::kTagVideo, 60, i * 1000000);
+        ASSERT_EQ(QL_InputDataToDecodeBuffer(h, f.data(), static_cast<uint32_t>(f.size())), 1);
+    }
+    ASSERT_TRUE(WaitFor([&] { return taken.Count() >= 1; }));
+    {
+        std::lock_guard<std::mutex> guard(taken.lock);
+        EXPECT_EQ(taken.seconds[0], 300u);
+    }
+    EXPECT_LE(QL_VOD_GetBufferFrameNum(h), 179);
+    EXPECT_EQ(QL_CloseDecoder(h), 1);
+}
+
+// In stream mode 1 the drain takes only what the parse buffer can hold, so a
+// frame larger than one drain chunk arrives whole; a frame that can never fit
+// the parse buffer is dropped and the stream goes on after it.
+TEST(StreamDecode, LargeFramesThroughTheSourceBufferAndOverlongFramesDropped)
+{
+    ql::HeadlessWindow window;
+    QL_HDECODER h = QL_OpenDecoder(6, 12);
+    Side side;
+    QL_SetBFrameCallBack(h, &side, &Side::Callback);
+    ASSERT_EQ(QL_SetStreamMode(h, 1), 1);
+    QL_SetStreamBufferLen(h, 4000000);
+    ASSERT_EQ(QL_StartDecode(h, 0, window.handle(), 0, 1), 1);
+
+    const Bytes big = Filled(1040000, 5); // its last drain chunk is cut to the room left
+    const Bytes header = MediaHeader(ql::kTagSideData, big.size(), 1000);
+    ASSERT_EQ(QL_InputDataToDecodeBuffer(h, header.data(), 16), 1);
+    ASSERT_EQ(QL_InputDataToDecodeBuffer(h, big.data(), static_cast<uint32_t>(big.size())), 1);
+    // A header announcing 2 MB (more than the parse buffer), some of its bytes,
+    // then a normal frame.
+    const Bytes overlong = MediaHeader(ql::kTagSideData, 2000000, 2000);
+    ASSERT_EQ(QL_InputDataToDecodeBuffer(h, overlong.data(), 16), 1);
+    const Bytes junk(5000, 0xEE);
+    ASSERT_EQ(QL_InputDataToDecodeBuffer(h, junk.data(), static_cast<uint32_t>(junk.size())), 1);
+    const Bytes small = MediaFrameBytes(ql::kTagSideData, Filled(100, 6), 3000);
+    ASSERT_EQ(QL_InputDataToDecodeBuffer(h, small.data(), static_cast<uint32_t>(small.size())), 1);
+    const Bytes release = Frame(ql::kTagVideo, 60, 4000);
+    ASSERT_EQ(QL_InputDataToDecodeBuffer(h, release.data(), static_cast<uint32_t>(release.size())), 1);
+
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> guard(side.lock);
+        return side.records.size() >= 2;
+    }));
+    {
+        std::lock_guard<std::mutex> guard(side.lock);
+        ASSERT_EQ(side.records.size(), 2u);
+        EXPECT_EQ(side.records[0], big);
+        EXPECT_EQ(side.records[1], Filled(100, 6));
+    }
+    EXPECT_EQ(QL_CloseDecoder(h), 1);
+}
