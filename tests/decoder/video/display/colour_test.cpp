@@ -108,3 +108,34 @@ TEST(ColourConvert, SnapshotConversionRoundsDownAndClamps)
     EXPECT_EQ(rgb[2], 99);  // 99.99695 - 0.207... rounded down
     EXPECT_EQ(rgb[3], 255);  // clamped
 }
+
+TEST(ColourConvert, PartsAtOddColumnsAndOddWidthsMatchPixelByPixel)
+{
+    const int w = 10, h = 4;
+    uint8_t y[w * h], u[5 * 2], v[5 * 2];
+    for (int i = 0; i < w * h; ++i)
+        y[i] = static_cast<uint8_t>(20 + i * 5);
+    for (int i = 0; i < 10; ++i) {
+        u[i] = static_cast<uint8_t>(30 + i * 20);
+        v[i] = static_cast<uint8_t>(220 - i * 17);
+    }
+    const ql::PlanarPicture p{y, u, v, w, 5, w, h};
+    uint8_t uyvy[w * h * 2];
+    ql::packI420ToUyvy(p, {0, 0, w, h}, uyvy, w * 2);
+    const ql::PackedPicture q{uyvy, w * 2, w, h, ql::PixelFormat::Uyvy};
+    const ql::ColourTables &t = ql::ColourTables::instance();
+    const ql::PictureRect parts[] = {{1, 0, 9, 4}, {3, 1, 4, 3}, {0, 0, 7, 2}, {5, 2, 1, 1}, {1, 1, 8, 2}};
+    for (const ql::PictureRect &part : parts) {
+        SCOPED_TRACE(std::to_string(part.x) + "," + std::to_string(part.width));
+        uint16_t fromPlanes[w * h], fromPacked[w * h];
+        ql::convertI420ToRgb565(p, part, reinterpret_cast<uint8_t *>(fromPlanes), part.width * 2);
+        ql::convertUyvyToRgb565(q, part, reinterpret_cast<uint8_t *>(fromPacked), part.width * 2);
+        for (int r = 0; r < part.height; ++r)
+            for (int c = 0; c < part.width; ++c) {
+                const int x = part.x + c, yy = part.y + r;
+                const uint16_t want = t.rgb565(y[yy * w + x], u[(yy / 2) * 5 + x / 2], v[(yy / 2) * 5 + x / 2]);
+                ASSERT_EQ(fromPlanes[r * part.width + c], want) << r << "," << c;
+                ASSERT_EQ(fromPacked[r * part.width + c], want) << r << "," << c;
+            }
+    }
+}
