@@ -3,11 +3,14 @@
 // pictures (`ffmpeg -threads 1 -ss T -i FILE -frames:v N -f null -`).
 //
 //   seek:      QL_SetFilePlayTimePos on a paused file until its first picture is
-//              presented, median over the random seeks; ffmpeg: seek to the same
-//              second and decode its first picture.
+//              presented, median over the random seeks; against ffmpeg's time
+//              to decode one picture.
 //   step back: QL_FilePlayOneByOneBack from the 13th frame of a group (decodes
-//              the group), then a second step back (from the decoded group);
-//              ffmpeg: seek and decode the 12 frames up to that picture.
+//              the 12 frames before it), then a second step back (from the
+//              decoded group); against ffmpeg's time to decode those 12.
+// ffmpeg's time per picture is that of a 60 s run (`-threads 1 -t 60 -f null`)
+// less its start-up (the same command for one picture), divided by the
+// pictures: a process per seek would measure mostly ffmpeg's start-up.
 //
 // Usage: bench_file_seek [--seconds N] [--seeks N] [--file REC.asf]
 //   --seconds  length of the generated recording (default 600; 3600 = one hour)
@@ -81,11 +84,10 @@ PlayTime At(const PlayTime &start, int seconds)
     return p;
 }
 
-double FfmpegMs(const std::string &file, int second, int frames)
+double FfmpegMs(const std::string &file, int frames)
 {
-    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -ss " +
-                                std::to_string(second) + " -i '" + file + "' -an -frames:v " + std::to_string(frames) +
-                                " -f null - >/dev/null 2>&1";
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i '" + file +
+                                "' -an -frames:v " + std::to_string(frames) + " -f null - >/dev/null 2>&1";
     const auto a = Clock::now();
     const int status = std::system(command.c_str());
     const auto b = Clock::now();
@@ -137,7 +139,7 @@ int main(int argc, char **argv)
 
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> pick(1, std::max(2, seconds - 2));
-    std::vector<double> seekMs, backMs, backCachedMs, ffSeekMs, ffBackMs, ffStartMs;
+    std::vector<double> seekMs, backMs, backCachedMs, ffOneMs, ffRunMs;
     for (int i = 0; i < seeks; ++i) {
         const int second = pick(random);
         const PlayTime t = At(start, second);
@@ -159,11 +161,11 @@ int main(int argc, char **argv)
             backCachedMs.push_back(Ms(b, Clock::now()));
         QL_PausePlay(h, 0);
         QL_PausePlay(h, 1);
-        if (i < std::min(seeks, 20)) {
-            ffStartMs.push_back(FfmpegMs(file, 0, 1));
-            ffSeekMs.push_back(FfmpegMs(file, second, 1));
-            ffBackMs.push_back(FfmpegMs(file, second, kStepsIntoGroup));
-        }
+    }
+    constexpr int kRunPictures = 60 * 25;
+    for (int i = 0; i < 3; ++i) {
+        ffOneMs.push_back(FfmpegMs(file, 1));
+        ffRunMs.push_back(FfmpegMs(file, kRunPictures));
     }
     QL_FileStopPlay(h);
     QL_CloseFileDecoder(h);
@@ -172,16 +174,14 @@ int main(int argc, char **argv)
         std::filesystem::remove_all(dir);
 
     const double seek = Median(seekMs), back = Median(backMs), cached = Median(backCachedMs);
-    // ffmpeg's process start and file open, taken off its figures: the first
-    // picture of the file without a seek.
-    const double ffStart = Median(ffStartMs);
-    const double ffSeek = std::max(0.01, Median(ffSeekMs) - ffStart);
-    const double ffBack = std::max(0.01, Median(ffBackMs) - ffStart);
-    std::printf("ffmpeg start, open and first picture: median %.2f ms (subtracted below)\n", ffStart);
+    const double perPicture = std::max(0.001, (Median(ffRunMs) - Median(ffOneMs)) / (kRunPictures - 1));
+    const double ffSeek = perPicture, ffBack = perPicture * kStepsIntoGroup;
+    std::printf("ffmpeg: %.3f ms a picture (%d pictures in %.1f ms, start-up %.1f ms)\n", perPicture, kRunPictures,
+                Median(ffRunMs), Median(ffOneMs));
     std::printf("recording: %d s, 704x576, %zu seeks\n", seconds, seekMs.size());
     std::printf("seek to first picture      median %8.2f ms   ffmpeg (seek + 1 picture) %8.2f ms   ratio %.2f\n",
                 seek, ffSeek, ffSeek > 0 ? seek / ffSeek : 0.0);
-    std::printf("step back (decodes group)  median %8.2f ms   ffmpeg (seek + %d pictures) %8.2f ms   ratio %.2f\n",
+    std::printf("step back (decodes group)  median %8.2f ms   ffmpeg (%d pictures)        %8.2f ms   ratio %.2f\n",
                 back, kStepsIntoGroup, ffBack, ffBack > 0 ? back / ffBack : 0.0);
     std::printf("step back (decoded group)  median %8.2f ms\n", cached);
     return 0;
