@@ -1,6 +1,7 @@
 #include "playback/FileChannels.h"
 
 #include "frame/Library.h"
+#include "recording/media_frame.h"
 #include "stream/CChDecoder.h"
 
 #include <cstring>
@@ -10,16 +11,6 @@ namespace ql::playback {
 namespace {
 
 constexpr size_t kHeaderSize = 16;
-
-uint32_t TagOf(const uint8_t *f) { return uint32_t(f[0]) | uint32_t(f[1]) << 8 | uint32_t(f[2]) << 16 | uint32_t(f[3]) << 24; }
-
-uint64_t TimeOf(const uint8_t *f)
-{
-    uint64_t t = 0;
-    for (int i = 7; i >= 0; --i)
-        t = t << 8 | f[8 + i];
-    return t;
-}
 
 } // namespace
 
@@ -117,7 +108,11 @@ void ChannelSink::Push(const uint8_t *frame, size_t length)
     CChDecoder *d = m_decoders[0];
     if (!d || length < kHeaderSize)
         return;
-    const uint32_t tag = TagOf(frame);
+    MediaFrameHeader header;
+    if (!ReadMediaFrameHeader(frame, length, &header))
+        return;
+    const uint32_t tag = header.tag;
+    const uint64_t time = static_cast<uint64_t>(header.timestampUs);
     const uint8_t *payload = frame + kHeaderSize;
     const int size = static_cast<int>(length - kHeaderSize);
     if (tag == QL_TAG_AUDIO) {
@@ -128,10 +123,10 @@ void ChannelSink::Push(const uint8_t *frame, size_t length)
     if (video && !m_bVideo)
         return;
     const int before = d->GetFrameCount();
-    d->PutFrame(payload, size, tag, TimeOf(frame));
+    d->PutFrame(payload, size, tag, time);
     if (d->GetFrameCount() == before)
         return; // the queue did not take it
-    m_queue.push_back({video, TimeOf(frame)});
+    m_queue.push_back({video, time});
     // Everything before the newest video frame is due now; the newest waits for
     // the feeder's next push.
     while (!m_queue.empty()) {

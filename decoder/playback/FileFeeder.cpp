@@ -1,6 +1,7 @@
 #include "playback/FileFeeder.h"
 
 #include "QUOLAN_Decoder.h"
+#include "recording/media_frame.h"
 
 #include "ql/platform.h"
 
@@ -18,17 +19,12 @@ constexpr int kMaxFramesPerFill = 64;
 // event again.
 constexpr int kMaxFollowPushes = 200;
 
-uint32_t TagOf(const uint8_t *frame) { return uint32_t(frame[0]) | uint32_t(frame[1]) << 8 | uint32_t(frame[2]) << 16 | uint32_t(frame[3]) << 24; }
-
-uint64_t TimeOf(const uint8_t *frame)
-{
-    uint64_t t = 0;
-    for (int i = 7; i >= 0; --i)
-        t = t << 8 | frame[8 + i];
-    return t;
-}
-
 bool IsVideo(uint32_t tag) { return tag == QL_TAG_VIDEO_KEY || tag == QL_TAG_VIDEO; }
+
+bool IsVideoFrame(const uint8_t *frame, size_t length, MediaFrameHeader *header)
+{
+    return ReadMediaFrameHeader(frame, length, header) && IsVideo(header->tag);
+}
 
 } // namespace
 
@@ -137,7 +133,8 @@ bool FileFeeder::ReadFrames()
             continue; // a frame too large for the buffer was skipped by the reader
         any = true;
         PushBuffer(static_cast<size_t>(length));
-        if (IsVideo(TagOf(m_buffer.data())))
+        MediaFrameHeader header;
+        if (IsVideoFrame(m_buffer.data(), static_cast<size_t>(length), &header))
             break;
     }
     return any;
@@ -173,8 +170,9 @@ bool FileFeeder::ReadOne(ReadPlan plan)
 void FileFeeder::PushBuffer(size_t length)
 {
     const uint8_t *frame = m_buffer.data();
-    if (IsVideo(TagOf(frame)))
-        m_nLastVideoUs = TimeOf(frame);
+    MediaFrameHeader header;
+    if (IsVideoFrame(frame, length, &header))
+        m_nLastVideoUs = static_cast<uint64_t>(header.timestampUs);
     m_sink.Push(frame, length);
 }
 

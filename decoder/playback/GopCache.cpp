@@ -1,6 +1,7 @@
 #include "playback/GopCache.h"
 
 #include "QUOLAN_Decoder.h"
+#include "recording/media_frame.h"
 
 #include <utility>
 
@@ -9,16 +10,6 @@ namespace ql::playback {
 namespace {
 
 constexpr int kHeaderSize = 16;
-
-uint32_t TagOf(const uint8_t *f) { return uint32_t(f[0]) | uint32_t(f[1]) << 8 | uint32_t(f[2]) << 16 | uint32_t(f[3]) << 24; }
-
-uint64_t TimeOf(const uint8_t *f)
-{
-    uint64_t t = 0;
-    for (int i = 7; i >= 0; --i)
-        t = t << 8 | f[8 + i];
-    return t;
-}
 
 } // namespace
 
@@ -91,10 +82,13 @@ const GopPicture *GopStepper::StepBack(uint64_t shownUs)
             break;
         if (result < 0 || length < kHeaderSize)
             continue;
-        const uint32_t tag = TagOf(m_buffer.data());
+        MediaFrameHeader header;
+        if (!ReadMediaFrameHeader(m_buffer.data(), static_cast<size_t>(length), &header))
+            continue;
+        const uint32_t tag = header.tag;
         if (tag != QL_TAG_VIDEO_KEY && tag != QL_TAG_VIDEO)
             continue;
-        const uint64_t time = TimeOf(m_buffer.data());
+        const uint64_t time = static_cast<uint64_t>(header.timestampUs);
         if (time >= shownUs)
             break;
         GopPicture picture;
