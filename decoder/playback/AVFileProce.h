@@ -114,6 +114,8 @@ private:
     int32_t StepForwardHeld();
     int32_t StepBackHeld();
     void LeaveStepping();
+    // A follower cannot step to a sync time its file does not hold.
+    bool SyncOutsideFile() const;
     bool PresentPicture(const ql::playback::GopPicture &picture);
 
     mutable std::recursive_mutex m_lock;

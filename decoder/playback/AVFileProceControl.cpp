@@ -17,6 +17,16 @@ constexpr int kAsfType = 6;
 bool FedByFeeder(int fileType) { return fileType == 5 || fileType == kAsfType; }
 } // namespace
 
+bool CAVFileProce::SyncOutsideFile() const
+{
+    if (!m_bFollow)
+        return false;
+    PlayTime start{}, end{};
+    if (!m_reader.GetTimeRange(&start, &end, nullptr))
+        return true;
+    return ComparePlayTime(m_tSync, start) < 0 || ComparePlayTime(m_tSync, end) > 0;
+}
+
 void CAVFileProce::ClearQueues()
 {
     for (auto &d : m_pChDecoder)
@@ -202,7 +212,7 @@ int32_t CAVFileProce::SetFramePlayType(int32_t playType)
 int32_t CAVFileProce::PlayOneByOne()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (!m_bOpened || !m_bPlaying || !m_feeder)
+    if (!m_bOpened || !m_bPlaying || !m_feeder || SyncOutsideFile())
         return 0;
     m_bPaused = true;
     m_feeder->SetPaused(true);
@@ -236,7 +246,7 @@ int32_t CAVFileProce::PlayOneByOne()
 int32_t CAVFileProce::PlayOneByOneBack()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (!m_bOpened || !m_bPlaying || !m_feeder)
+    if (!m_bOpened || !m_bPlaying || !m_feeder || SyncOutsideFile())
         return 0;
     m_bPaused = true;
     m_feeder->SetPaused(true);

@@ -260,6 +260,30 @@ TEST_F(FileEngineTest, TenStepsForwardThenTenBackShowExactFrames)
     EXPECT_EQ(window.numbers(), std::vector<int64_t>{n + 1});
 }
 
+TEST_F(FileEngineTest, AFollowerStepsOnlyToASyncTimeInsideItsFile)
+{
+    CAVFileProce engine;
+    Open(engine);
+    PlayTime start{}, end{};
+    ASSERT_EQ(engine.GetFileTimeRange(&start, &end, nullptr), 1);
+    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+    engine.Pause(1);
+    engine.SetFollow(true);
+    PlayTime outside = end;
+    outside.hour += 1;
+    engine.SetSyncTime(outside);
+    EXPECT_EQ(engine.PlayOneByOne(), 0);
+    EXPECT_EQ(engine.PlayOneByOneBack(), 0);
+    PlayTime inside = start;
+    inside.second += 2;
+    engine.SetSyncTime(inside);
+    EXPECT_EQ(engine.PlayOneByOne(), 1);
+    ASSERT_TRUE(window.waitForPictures(1, 5000));
+    // The follower read up to the sync time: a frame of second 2.
+    EXPECT_GE(window.numbers().back(), 2 * kFps - 1);
+    EXPECT_LE(window.numbers().back(), 2 * kFps + 1);
+}
+
 TEST_F(FileEngineTest, OlderTypeRefusesSlowRatesWithTheFlag)
 {
     // An ASF body under a ".mad" name: 30 frames a second by its standard flag.
