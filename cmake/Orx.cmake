@@ -1,9 +1,11 @@
 # Helpers shared by every folder.
 
-# orx_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...])
+# orx_add_test(NAME [PACED] SOURCES ... LIBS ... [LABELS ...] [ENV ...])
 # One GoogleTest program per module; every test runs headless and without sound hardware.
+# PACED marks a program that counts events against the steady clock (timers, pacing of
+# pictures): it runs alone, so other test programs do not take its CPU time.
 function(orx_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "PACED" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE ORX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -13,6 +15,9 @@ function(orx_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;${T_ENV}"
     LABELS "${T_LABELS}"
     TIMEOUT 900)
+  if(T_PACED)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
 # orx_add_fuzzer(NAME SOURCES ... LIBS ... CORPUS dir)
