@@ -56,14 +56,14 @@ void hourBenchmark(const fs::path &data, int minutes, int runs)
     if (!fs::exists(file)) {
         std::printf("generating %s (%d min of 704x576 H.264, G.726, side data)...\n", file.c_str(), minutes);
         std::fflush(stdout);
-        recgen::RecordingSpec spec;
-        spec.path = file.string();
-        spec.channel = 1;
-        spec.width = 704;
-        spec.height = 576;
-        spec.startUnixSeconds = 1715500800;
-        spec.durationSeconds = minutes * 60.0;
-        const double took = secondsOf([&] { recgen::WriteRecording(spec); });
+        recgen::RecordingPlan plan;
+        plan.path = file.string();
+        plan.channel = 1;
+        plan.width = 704;
+        plan.height = 576;
+        plan.startUnixSeconds = 1715500800;
+        plan.durationSeconds = minutes * 60.0;
+        const double took = secondsOf([&] { recgen::WriteRecording(plan); });
         std::printf("  generated in %.1f s\n", took);
     }
     std::vector<uint8_t> buffer(CQLAsfFile::kWorkBufferSize);

@@ -64,17 +64,17 @@ TEST(GeneratedVideo, EveryPictureShowsItsChannelAndNumber)
 {
     TempDir dir;
     for (const auto &[channel, width, height] : {std::tuple{1, 704, 576}, std::tuple{3, 352, 288}}) {
-        recgen::RecordingSpec spec;
-        spec.path = (dir.path() / ("F10203000c" + std::to_string(channel) + "xx.asf")).string();
-        spec.channel = channel;
-        spec.width = width;
-        spec.height = height;
-        spec.durationSeconds = 3;
-        recgen::WriteRecording(spec);
+        recgen::RecordingPlan plan;
+        plan.path = (dir.path() / ("F10203000c" + std::to_string(channel) + "xx.asf")).string();
+        plan.channel = channel;
+        plan.width = width;
+        plan.height = height;
+        plan.durationSeconds = 3;
+        recgen::WriteRecording(plan);
 
         CQLAsfFile reader;
         int channels = 4;
-        ASSERT_EQ(reader.Open(spec.path.c_str(), &channels, nullptr), 1);
+        ASSERT_EQ(reader.Open(plan.path.c_str(), &channels, nullptr), 1);
         std::vector<uint8_t> buffer(CQLAsfFile::kWorkBufferSize);
         H264Decoder decoder;
         int length = 0;

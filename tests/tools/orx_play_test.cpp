@@ -28,11 +28,11 @@ protected:
     {
         recording = dir.path() / "2024-03-05" / "F12000000c1n.asf";
         fs::create_directories(recording.parent_path());
-        recgen::RecordingSpec spec;
-        spec.path = recording.string();
-        spec.startUnixSeconds = 1709640000;
-        spec.durationSeconds = 4;
-        recgen::WriteRecording(spec);
+        recgen::RecordingPlan plan;
+        plan.path = recording.string();
+        plan.startUnixSeconds = 1709640000;
+        plan.durationSeconds = 4;
+        recgen::WriteRecording(plan);
     }
     static std::string quote(const std::string &s) { return "'" + s + "'"; }
     static std::string slurp(const fs::path &p)

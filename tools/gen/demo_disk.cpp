@@ -109,17 +109,17 @@ std::vector<DemoFile> WriteDemoDisk(const std::string &rootText, const DemoDiskO
                 const bool large = !o.smallPictures && ch <= 2;
                 f.width = large ? 704 : 352;
                 f.height = large ? 576 : 288;
-                RecordingSpec spec;
-                spec.path = f.path;
-                spec.channel = ch;
-                spec.width = f.width;
-                spec.height = f.height;
-                spec.startUnixSeconds = start;
-                spec.durationSeconds = static_cast<double>(periodSeconds);
-                spec.driveSeconds = static_cast<double>(start - firstDay);
-                spec.audio = o.audio;
-                spec.sideData = o.sideData;
-                WriteRecording(spec);
+                RecordingPlan plan;
+                plan.path = f.path;
+                plan.channel = ch;
+                plan.width = f.width;
+                plan.height = f.height;
+                plan.startUnixSeconds = start;
+                plan.durationSeconds = static_cast<double>(periodSeconds);
+                plan.driveSeconds = static_cast<double>(start - firstDay);
+                plan.audio = o.audio;
+                plan.sideData = o.sideData;
+                WriteRecording(plan);
                 files.push_back(f);
                 if (progress) progress(f);
             }

@@ -33,25 +33,25 @@ uint32_t fourcc(const char *s)
 
 } // namespace
 
-RecordingStats WriteRecording(const RecordingSpec &spec)
+RecordingStats WriteRecording(const RecordingPlan &plan)
 {
     ASF_LibInit();
     RecordingStats stats;
-    VideoEncoder encoder(spec.width, spec.height, spec.fps);
-    const uint32_t frames = static_cast<uint32_t>(spec.durationSeconds * spec.fps);
+    VideoEncoder encoder(plan.width, plan.height, plan.fps);
+    const uint32_t frames = static_cast<uint32_t>(plan.durationSeconds * plan.fps);
     if (frames == 0) throw std::runtime_error("a recording needs at least one picture");
-    EncodedPicture first = encoder.Encode(spec.channel, 0);
+    EncodedPicture first = encoder.Encode(plan.channel, 0);
 
     std::optional<VoiceAudio> audio;
-    if (spec.audio) audio.emplace();
+    if (plan.audio) audio.emplace();
 
     ASF_WRITER raw = nullptr;
-    check(ASF_CreateWriter(&raw, spec.path.c_str()), "cannot create the file");
+    check(ASF_CreateWriter(&raw, plan.path.c_str()), "cannot create the file");
     WriterHandle writer(raw);
 
     ASF_VIDEO_PARAMS video{};
-    video.width = static_cast<uint32_t>(spec.width);
-    video.height = static_cast<uint32_t>(spec.height);
+    video.width = static_cast<uint32_t>(plan.width);
+    video.height = static_cast<uint32_t>(plan.height);
     video.fourcc = fourcc("H264");
     video.bit_count = 24;
     const std::vector<uint8_t> &sets = encoder.ParameterSets();
@@ -72,16 +72,16 @@ RecordingStats WriteRecording(const RecordingSpec &spec)
         a.block_align = 1;
         check(ASF_SetAudioStreamParams(raw, &audioStream, &a), "audio stream");
     }
-    if (spec.sideData) check(ASF_SetBinaryStreamParams(raw, &sideStream, nullptr, 0), "side-data stream");
-    check(ASF_SetCreationTime(raw, spec.startUnixSeconds), "creation time");
+    if (plan.sideData) check(ASF_SetBinaryStreamParams(raw, &sideStream, nullptr, 0), "side-data stream");
+    check(ASF_SetCreationTime(raw, plan.startUnixSeconds), "creation time");
     check(ASF_BeginWriting(raw), "begin");
 
-    const int64_t frameMs = 1000 / spec.fps;
-    const int64_t endMs = static_cast<int64_t>(frames) * 1000 / spec.fps;
+    const int64_t frameMs = 1000 / plan.fps;
+    const int64_t endMs = static_cast<int64_t>(frames) * 1000 / plan.fps;
     int64_t nextAudioMs = 0, nextSideMs = 0;
     for (uint32_t i = 0; i < frames; ++i) {
-        const int64_t t = static_cast<int64_t>(i) * 1000 / spec.fps;
-        const EncodedPicture picture = i == 0 ? std::move(first) : encoder.Encode(spec.channel, i);
+        const int64_t t = static_cast<int64_t>(i) * 1000 / plan.fps;
+        const EncodedPicture picture = i == 0 ? std::move(first) : encoder.Encode(plan.channel, i);
         check(ASF_WriteFrame(raw, videoStream, picture.data.data(), static_cast<uint32_t>(picture.data.size()), t,
                              picture.key ? 1 : 0),
               "video frame");
@@ -94,8 +94,8 @@ RecordingStats WriteRecording(const RecordingSpec &spec)
                   "audio frame");
             ++stats.audioFrames;
         }
-        for (; spec.sideData && nextSideMs < until; nextSideMs += spec.sideDataIntervalMs) {
-            const VehicleState state = RouteStateAt(spec.driveSeconds + static_cast<double>(nextSideMs) / 1000.0);
+        for (; plan.sideData && nextSideMs < until; nextSideMs += plan.sideDataIntervalMs) {
+            const VehicleState state = RouteStateAt(plan.driveSeconds + static_cast<double>(nextSideMs) / 1000.0);
             uint8_t record[vehicle::kMaxRecordSize];
             const size_t size = vehicle::PackVehicleRecord(VehicleRecordFor(state), record, sizeof record);
             check(ASF_WriteFrame(raw, sideStream, record, static_cast<uint32_t>(size), nextSideMs, 1), "side data");

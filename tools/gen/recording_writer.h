@@ -9,7 +9,7 @@
 
 namespace recgen {
 
-struct RecordingSpec {
+struct RecordingPlan {
     std::string path;
     int channel = 1;
     int width = 352, height = 288;
@@ -27,7 +27,7 @@ struct RecordingStats {
 };
 
 // Throws std::runtime_error when the file cannot be written.
-RecordingStats WriteRecording(const RecordingSpec &spec);
+RecordingStats WriteRecording(const RecordingPlan &plan);
 
 } // namespace recgen
 

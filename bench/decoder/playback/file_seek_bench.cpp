@@ -113,14 +113,14 @@ int main(int argc, char **argv)
         dir = std::filesystem::temp_directory_path() / ("orx_seek_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "2024-03-05");
         file = (dir / "2024-03-05" / "F10000000c1n.asf").string();
-        recgen::RecordingSpec spec;
-        spec.path = file;
-        spec.width = 704;
-        spec.height = 576;
-        spec.startUnixSeconds = 1709632800;
-        spec.durationSeconds = seconds;
+        recgen::RecordingPlan plan;
+        plan.path = file;
+        plan.width = 704;
+        plan.height = 576;
+        plan.startUnixSeconds = 1709632800;
+        plan.durationSeconds = seconds;
         std::printf("generating %d s of 704x576 ...\n", seconds);
-        recgen::WriteRecording(spec);
+        recgen::WriteRecording(plan);
     }
 
     int32_t channels = 1;

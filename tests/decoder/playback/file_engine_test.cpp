@@ -28,14 +28,14 @@ protected:
         s_dir = fs::temp_directory_path() / ("orx_fileplay_" + std::to_string(::getpid()));
         fs::create_directories(s_dir / "2024-03-05");
         s_path = (s_dir / "2024-03-05" / "F12000000c1n.asf").string();
-        recgen::RecordingSpec spec;
-        spec.path = s_path;
-        spec.width = 352;
-        spec.height = 288;
-        spec.fps = kFps;
-        spec.startUnixSeconds = 1709640000;
-        spec.durationSeconds = 8;
-        recgen::WriteRecording(spec);
+        recgen::RecordingPlan plan;
+        plan.path = s_path;
+        plan.width = 352;
+        plan.height = 288;
+        plan.fps = kFps;
+        plan.startUnixSeconds = 1709640000;
+        plan.durationSeconds = 8;
+        recgen::WriteRecording(plan);
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }
 

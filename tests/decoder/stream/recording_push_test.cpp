@@ -71,18 +71,18 @@ TEST(RecordingPush, GeneratedRecordingIsShownInOrderAtItsPaceWithSideDataAndSoun
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
 
-    recgen::RecordingSpec spec;
-    spec.path = dir + "/" + recgen::RecordingFileName(12, 0, 0, 1, 1);
-    spec.durationSeconds = 3;
-    spec.startUnixSeconds = 1767268800; // 2026-01-01 12:00:00
-    const recgen::RecordingStats stats = recgen::WriteRecording(spec);
+    recgen::RecordingPlan plan;
+    plan.path = dir + "/" + recgen::RecordingFileName(12, 0, 0, 1, 1);
+    plan.durationSeconds = 3;
+    plan.startUnixSeconds = 1767268800; // 2026-01-01 12:00:00
+    const recgen::RecordingStats stats = recgen::WriteRecording(plan);
     ASSERT_GE(stats.videoFrames, 70u);
     ASSERT_GT(stats.audioFrames, 0u);
     ASSERT_GT(stats.sideDataFrames, 0u);
 
     CQLAsfFile reader;
     int channels = 1;
-    ASSERT_EQ(reader.Open(spec.path.c_str(), &channels, nullptr), 1);
+    ASSERT_EQ(reader.Open(plan.path.c_str(), &channels, nullptr), 1);
 
     ql::HeadlessWindow window(352, 288, true);
     QL_HDECODER h = QL_OpenDecoder(6, 12);
@@ -146,6 +146,6 @@ TEST(RecordingPush, GeneratedRecordingIsShownInOrderAtItsPaceWithSideDataAndSoun
     EXPECT_EQ(QL_CloseStreamSound(h, 0), 1);
     EXPECT_EQ(QL_CloseDecoder(h), 1);
     std::remove(played.c_str());
-    std::remove(spec.path.c_str());
+    std::remove(plan.path.c_str());
     rmdir(pattern);
 }
