@@ -300,39 +300,20 @@ int CQLAsfFile::ReadPayload(uint8_t *buffer, size_t capacity, int *length, Frame
 
 int CQLAsfFile::ReadNextKeyFrame(uint8_t *buffer, size_t capacity, int *length, int n)
 {
-    if (!m_hReader) {
-        m_nPosSeconds = m_nLength;
-        if (length) *length = 0;
-        return 0;
-    }
-    if (n < 1) n = 1;
-    Guard lock(ql::LibraryLock());
-    int found = 0;
-    for (int read = 1;; ++read) {
-        if (read > kKeySearchLimit && found == 0) return 2;
-        ASF_FRAME frame{};
-        if (ASF_ReadFrame(m_hReader, &frame) != ASF_OK) {
-            ASF_FreeFrame(m_hReader, &frame);
-            return failRead(length, m_nLength);
-        }
-        if (tagOf(frame) != kFrameVideoKey || ++found < n) {
-            ASF_FreeFrame(m_hReader, &frame);
-            continue;
-        }
-        const uint32_t size = frame.size;
-        if (deliver(frame, kFrameVideoKey, buffer, capacity, true, nullptr) == Delivery::TooLarge) {
-            if (length) *length = 0;
-            return kReadTooLarge;
-        }
-        if (length) *length = static_cast<int>(size + kMediaFrameHeaderSize);
-        return 1;
-    }
+    return readKeyFrame(buffer, capacity, length, n, +1);
 }
 
 int CQLAsfFile::ReadPrevKeyFrame(uint8_t *buffer, size_t capacity, int *length, int n)
 {
+    return readKeyFrame(buffer, capacity, length, n, -1);
+}
+
+int CQLAsfFile::readKeyFrame(uint8_t *buffer, size_t capacity, int *length, int n, int direction)
+{
+    // Running off either end leaves the position at that end.
+    const int endSeconds = direction > 0 ? m_nLength : 0;
     if (!m_hReader) {
-        m_nPosSeconds = 0;
+        m_nPosSeconds = endSeconds;
         if (length) *length = 0;
         return 0;
     }
@@ -342,9 +323,11 @@ int CQLAsfFile::ReadPrevKeyFrame(uint8_t *buffer, size_t capacity, int *length, 
     for (int read = 1;; ++read) {
         if (read > kKeySearchLimit && found == 0) return 2;
         ASF_FRAME frame{};
-        if (ASF_StepKeyFrame(m_hReader, &frame, -1) != ASF_OK) {
+        const int result = direction > 0 ? ASF_ReadFrame(m_hReader, &frame)
+                                         : ASF_StepKeyFrame(m_hReader, &frame, -1);
+        if (result != ASF_OK) {
             ASF_FreeFrame(m_hReader, &frame);
-            return failRead(length, 0);
+            return failRead(length, endSeconds);
         }
         if (tagOf(frame) != kFrameVideoKey || ++found < n) {
             ASF_FreeFrame(m_hReader, &frame);

@@ -89,6 +89,8 @@ private:
     // Closes and returns to the state of a new reader (the report target stays).
     void resetForOpen();
     int failRead(int *length, int positionSeconds);
+    // The n-th key frame forward (direction +1) or backward (-1) from the position.
+    int readKeyFrame(uint8_t *buffer, size_t capacity, int *length, int n, int direction);
     FrameType tagOf(const ASF_FRAME &frame) const;
     int64_t stamp(const ASF_FRAME &frame);
     Delivery deliver(ASF_FRAME &frame, FrameType tag, uint8_t *out, size_t capacity, bool withHeader,

@@ -20,7 +20,7 @@ struct SplitLayout {
 };
 
 SplitLayout splitFromCameraMask(int cameraMask, int kind);
-// The part of a picture that window `index` of the layout shows; the whole
+// The region of a picture that window `index` of the layout shows; the whole
 // picture for one window or an index out of range.
 PictureRect splitPart(int pictureWidth, int pictureHeight, const SplitLayout &layout, int index);
 
