@@ -84,25 +84,34 @@ int32_t CAVFileProce::Open(const char *fileName, uint32_t mode)
         return 0;
     if (!m_reader.OpenForInfo(fileName, static_cast<int>(mode)))
         return 0;
+    if (!TakeOpenedReader())
+        return 0;
+    m_nChannel = static_cast<int>(mode & 3);
+    m_nChannelCount = 4;
+    StartTimers(m_nFileInterval);
+    m_bOpened = true;
+    return 1;
+}
+
+// Takes the type, interval and length of the file the reader has just opened and
+// sets up the channel decoders; on failure the reader is closed again.
+bool CAVFileProce::TakeOpenedReader()
+{
     m_nFileType = m_reader.GetFileType();
     m_nSubType = m_reader.GetSubType();
     if (m_nFileType <= 0 || m_nFileType > kAsfType) {
         m_reader.Close();
-        return 0;
+        return false;
     }
-    m_nChannel = static_cast<int>(mode & 3);
-    m_nChannelCount = 4;
     m_nFileInterval = m_reader.GetFrameInterval() > 0 ? m_reader.GetFrameInterval() : 40;
     m_nCurInterval = m_nFileInterval;
     m_nLengthAtOpen = m_reader.GetLength();
     if (!SetUpDecoders(4)) {
         ReleaseDecoders();
         m_reader.Close();
-        return 0;
+        return false;
     }
-    StartTimers(m_nFileInterval);
-    m_bOpened = true;
-    return 1;
+    return true;
 }
 
 int32_t CAVFileProce::OpenEx(const char *fileName, int32_t *channelCount)
@@ -114,23 +123,11 @@ int32_t CAVFileProce::OpenEx(const char *fileName, int32_t *channelCount)
     int channel = 0;
     if (!m_reader.Open(fileName, &count, &channel))
         return 0;
-    m_nFileType = m_reader.GetFileType();
-    m_nSubType = m_reader.GetSubType();
-    if (m_nFileType <= 0 || m_nFileType > kAsfType) {
-        m_reader.Close();
+    if (!TakeOpenedReader())
         return 0;
-    }
     m_nChannelCount = count < 1 ? 1 : count > 4 ? 4 : count;
     *channelCount = count;
     m_nChannel = 0;
-    m_nFileInterval = m_reader.GetFrameInterval() > 0 ? m_reader.GetFrameInterval() : 40;
-    m_nCurInterval = m_nFileInterval;
-    m_nLengthAtOpen = m_reader.GetLength();
-    if (!SetUpDecoders(4)) {
-        ReleaseDecoders();
-        m_reader.Close();
-        return 0;
-    }
     if (m_nFileType == kAsfType) {
         std::array<CChDecoder *, 4> decoders{};
         for (size_t i = 0; i < 4; ++i)

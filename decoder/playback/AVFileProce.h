@@ -101,6 +101,8 @@ public:
 
 private:
     int32_t SetUpDecoders(int count);
+    bool TakeOpenedReader();
+    bool EnterStepMode(int32_t playType);
     void ReleaseDecoders();
     void StartTimers(int intervalMs);
     void StopTimers();

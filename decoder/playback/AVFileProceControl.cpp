@@ -209,14 +209,23 @@ int32_t CAVFileProce::SetFramePlayType(int32_t playType)
     return 1;
 }
 
+// Pauses play for single steps (play type 1 forward, 2 back); false when there is
+// nothing to step through.
+bool CAVFileProce::EnterStepMode(int32_t playType)
+{
+    if (!m_bOpened || !m_bPlaying || !m_feeder || SyncOutsideFile())
+        return false;
+    m_bPaused = true;
+    m_feeder->SetPaused(true);
+    m_nFramePlayType = playType;
+    return true;
+}
+
 int32_t CAVFileProce::PlayOneByOne()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (!m_bOpened || !m_bPlaying || !m_feeder || SyncOutsideFile())
+    if (!EnterStepMode(1))
         return 0;
-    m_bPaused = true;
-    m_feeder->SetPaused(true);
-    m_nFramePlayType = 1;
     FileFeeder::Held held(*m_feeder);
     if (m_bSteppedBack) {
         if (const GopPicture *p = m_stepper->StepForward(m_nStepShownUs)) {
@@ -246,11 +255,8 @@ int32_t CAVFileProce::PlayOneByOne()
 int32_t CAVFileProce::PlayOneByOneBack()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (!m_bOpened || !m_bPlaying || !m_feeder || SyncOutsideFile())
+    if (!EnterStepMode(2))
         return 0;
-    m_bPaused = true;
-    m_feeder->SetPaused(true);
-    m_nFramePlayType = 2;
     FileFeeder::Held held(*m_feeder);
     const uint64_t shown = m_bSteppedBack ? m_nStepShownUs : m_sink->ShownUs();
     if (!m_bSteppedBack && !m_sink->HasShown())
