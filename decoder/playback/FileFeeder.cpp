@@ -5,6 +5,7 @@
 
 #include "ql/platform.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ql::playback {
@@ -63,6 +64,7 @@ FileFeeder::Held::Held(FileFeeder &feeder) : m_feeder(feeder), m_lock((feeder.m_
     if (m_feeder.m_buffer.empty())
         m_feeder.m_buffer.assign(kReadBufferSize, 0);
     m_feeder.m_bClockStarted = false;
+    m_feeder.m_nSleepUntilMs = 0;
 }
 
 FileFeeder::Held::~Held() { m_feeder.m_bHold = false; }
@@ -76,6 +78,7 @@ int FileFeeder::Turn(int64_t nowMs)
         if (m_bPlaying && !m_bHold && m_bStepPending)
             Step();
         m_bClockStarted = false;
+        m_nSleepUntilMs = 0;
         return kIdleMs;
     }
     if (!m_bClockStarted) {
@@ -90,14 +93,25 @@ int FileFeeder::Turn(int64_t nowMs)
         return kTurnWaitMs;
     }
 
-    uint64_t shownUs = 0, nextUs = 0;
-    const bool hasNext = m_sink.ShownAndNext(&shownUs, &nextUs);
-    const int64_t waitUs = m_sink.QueueFullOfSideData() ? 0 : m_clock.WaitUs(hasNext, shownUs, nextUs, m_nSpeed);
-    int64_t sleepMs = 0;
-    if (!m_clock.Due(waitUs, nowMs - m_nLastPushMs, m_nRateType, &sleepMs))
-        return kTurnWaitMs;
-    if (sleepMs > 0 && m_pStop && m_pStop->wait(sleepMs))
-        return 0;
+    if (m_nSleepUntilMs != 0) {
+        // A slow rate's pause before the push: counted down round by round so a
+        // hold, a pause or a stop is never kept waiting for it.
+        if (nowMs < m_nSleepUntilMs)
+            return static_cast<int>(std::min<int64_t>(m_nSleepUntilMs - nowMs, kIdleMs));
+        m_nSleepUntilMs = 0;
+    } else {
+        uint64_t shownUs = 0, nextUs = 0;
+        const bool hasNext = m_sink.ShownAndNext(&shownUs, &nextUs);
+        const int64_t waitUs =
+            m_sink.QueueFullOfSideData() ? 0 : m_clock.WaitUs(hasNext, shownUs, nextUs, m_nSpeed);
+        int64_t sleepMs = 0;
+        if (!m_clock.Due(waitUs, nowMs - m_nLastPushMs, m_nRateType, &sleepMs))
+            return kTurnWaitMs;
+        if (sleepMs > 0) {
+            m_nSleepUntilMs = nowMs + sleepMs;
+            return static_cast<int>(std::min<int64_t>(sleepMs, kIdleMs));
+        }
+    }
 
     const int queued = m_sink.QueuedFrames();
     const int audio = m_bAudioMatters ? m_sink.QueuedAudio() : 0;

@@ -131,6 +131,7 @@ private:
     std::vector<uint8_t> m_buffer;  // under m_turnLock
     int64_t m_nLastPushMs = 0;      // feeder thread only
     bool m_bClockStarted = false;   // feeder thread only
+    int64_t m_nSleepUntilMs = 0;    // under m_turnLock; 0: no pause pending
     const Event *m_pStop = nullptr; // feeder thread only
 
     std::atomic<bool> m_bPlaying{false};

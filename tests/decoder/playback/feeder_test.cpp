@@ -165,6 +165,31 @@ TEST(Feeder, HoldAndPauseIdle)
     EXPECT_FALSE(p.sink.video.empty());
 }
 
+TEST(Feeder, ASlowRatePausesBeforeEachPushWithoutHoldingTheLoop)
+{
+    // Rate type -2 pauses 400 ms before each push; the rounds in between return
+    // at once, so a hold or a pause is taken within one round.
+    Player p(fake::MakeRecording(fake::EvenTimes(50, 40000), 10));
+    p.feeder.SetRateType(-2);
+    for (; p.sink.nowMs < 2000; ++p.sink.nowMs)
+        EXPECT_LE(p.feeder.Turn(p.sink.nowMs), FileFeeder::kIdleMs);
+    ASSERT_GE(p.sink.pushedAtMs.size(), 4u);
+    for (size_t i = 2; i < p.sink.pushedAtMs.size(); ++i)
+        EXPECT_NEAR(p.sink.pushedAtMs[i] - p.sink.pushedAtMs[i - 1], 440, 2) << "push " << i;
+
+    // A hold in the middle of a pause cancels it: after the hold the clock starts
+    // afresh instead of finishing the old pause.
+    const size_t before = p.sink.video.size();
+    p.feeder.Turn(p.sink.nowMs++); // may start a pause
+    {
+        FileFeeder::Held held(p.feeder);
+    }
+    RunFor(p.feeder, p.sink, 300);
+    EXPECT_EQ(p.sink.video.size(), before) << "the new round waits for the next frame's time and its pause";
+    RunFor(p.feeder, p.sink, 300);
+    EXPECT_GT(p.sink.video.size(), before);
+}
+
 TEST(Feeder, StepsWhilePausedShowOneFrameEach)
 {
     Player p(fake::MakeRecording(fake::EvenTimes(50, 40000), 10));
