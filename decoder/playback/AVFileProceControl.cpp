@@ -55,13 +55,21 @@ void CAVFileProce::LeaveStepping()
     m_nFramePlayType = 0;
     if (!m_bSteppedBack || !m_feeder)
         return;
-    // The channel decoder has not seen the pictures shown by stepping back: play
-    // goes on from the key frame of the picture shown.
     FileFeeder::Held held(*m_feeder);
+    CatchUpAfterStepBack(held);
+}
+
+// The channel decoder has not seen the pictures shown by stepping back. It
+// decodes from the key frame before the picture shown up to that picture without
+// showing them, so play goes on from the frame after it.
+void CAVFileProce::CatchUpAfterStepBack(FileFeeder::Held &held)
+{
     ClearQueues();
     m_source->SeekKeyFrameAtOrBefore(m_nStepShownUs);
     m_stepper->Clear();
     m_bSteppedBack = false;
+    m_sink->SetPresentFrom(m_nStepShownUs + 1);
+    held.PushPast(m_nStepShownUs);
 }
 
 int32_t CAVFileProce::SetSpeed(int32_t speed)
@@ -236,17 +244,7 @@ int32_t CAVFileProce::PlayOneByOne()
         }
         // Past the pictures decoded for stepping back: the channel goes on from
         // the frame after the one shown.
-        ClearQueues();
-        m_source->SeekKeyFrameAtOrBefore(m_nStepShownUs);
-        m_stepper->Clear();
-        m_bSteppedBack = false;
-        const uint64_t shown = m_nStepShownUs;
-        for (int guardCount = 0; guardCount < 1000; ++guardCount) {
-            held.Step();
-            if (m_sink->ShownUs() > shown || m_source->IsEnd())
-                break;
-        }
-        return 1;
+        CatchUpAfterStepBack(held);
     }
     held.Step();
     return 1;

@@ -116,7 +116,8 @@ void ChannelSink::Push(const uint8_t *frame, size_t length)
     const uint8_t *payload = frame + kHeaderSize;
     const int size = static_cast<int>(length - kHeaderSize);
     if (tag == QL_TAG_AUDIO) {
-        d->InputAudio(payload, size);
+        if (time >= m_nPresentFromUs)
+            d->InputAudio(payload, size);
         return;
     }
     const bool video = tag == QL_TAG_VIDEO_KEY || tag == QL_TAG_VIDEO;
@@ -185,6 +186,14 @@ void ChannelSink::ResetTimes()
 {
     m_queue.clear();
     m_bHasShown = false;
+    m_nPresentFromUs = 0;
+}
+
+void ChannelSink::SetPresentFrom(uint64_t timeUs)
+{
+    m_nPresentFromUs = timeUs;
+    if (CChDecoder *d = m_decoders[0])
+        d->SetPresentFrom(timeUs);
 }
 
 } // namespace ql::playback

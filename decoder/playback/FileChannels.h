@@ -72,6 +72,9 @@ public:
 
     // Forgets the times (after a seek or a change of direction).
     void ResetTimes();
+    // Frames stamped before timeUs are decoded without being shown, and their
+    // audio is dropped (catching up to a picture shown by stepping back).
+    void SetPresentFrom(uint64_t timeUs);
     // The time stamp of the last frame shown.
     uint64_t ShownUs() const { return m_nShownUs; }
     bool HasShown() const { return m_bHasShown; }
@@ -91,6 +94,7 @@ private:
     std::atomic<uint64_t> m_nShownUs{0};
     std::atomic<bool> m_bHasShown{false};
     bool m_bVideo = true;
+    uint64_t m_nPresentFromUs = 0;
 };
 
 } // namespace ql::playback

@@ -208,6 +208,20 @@ void FileFeeder::FollowSync()
     }
 }
 
+bool FileFeeder::PushPast(uint64_t timeUs)
+{
+    m_nLastVideoUs = 0;
+    // Bounded by the frames of two groups of pictures at the longest key-frame
+    // interval a recording holds, in case the times never pass timeUs.
+    for (int i = 0; i < kMaxFollowPushes * 4; ++i) {
+        if (!ReadAndPush())
+            return false;
+        if (m_nLastVideoUs > timeUs)
+            return true;
+    }
+    return false;
+}
+
 void FileFeeder::Step()
 {
     if (m_bFollow)

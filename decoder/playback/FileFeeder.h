@@ -102,6 +102,9 @@ public:
         void Step() { m_feeder.Step(); }
         // Reads and pushes as one round of play would.
         bool ReadAndPush() { return m_feeder.ReadAndPush(); }
+        // Reads and pushes until a video frame stamped after timeUs has been
+        // pushed; false when the recording ends first.
+        bool PushPast(uint64_t timeUs) { return m_feeder.PushPast(timeUs); }
 
     private:
         FileFeeder &m_feeder;
@@ -121,6 +124,7 @@ private:
     bool ReadOne(ReadPlan plan);
     void PushBuffer(size_t length);
     void FollowSync();
+    bool PushPast(uint64_t timeUs);
     void Step();
     void ReportEndOnce();
 

@@ -271,14 +271,21 @@ bool CChDecoder::DecodeStep()
         m_bResync = false;
     }
     UpdateTimes(time, nextTime);
+    const bool catchingUp = time < m_nPresentFromUs;
+    if (!catchingUp && ql::IsVideoTag(tag))
+        m_nPresentFromUs = 0;
 
     const uint8_t *data = m_work.data();
     if (m_nType == 6) {
-        if (!m_bOwnThread) {
-            const PlayTime t = PlayTimeOf(time);
-            ShowClock(t.year, t.month, t.day, t.hour, t.minute, t.second);
+        if (catchingUp && tag == ql::kTagSideData)
+            return true;
+        if (!catchingUp) {
+            if (!m_bOwnThread) {
+                const PlayTime t = PlayTimeOf(time);
+                ShowClock(t.year, t.month, t.day, t.hour, t.minute, t.second);
+            }
+            ReportFrameInfo(time, tag);
         }
-        ReportFrameInfo(time, tag);
         if (tag == ql::kTagSideData) {
             BinaryFrameCallback callback;
             void *user;
@@ -318,9 +325,9 @@ bool CChDecoder::DecodeStep()
     }
 
     if (m_nType >= 5)
-        m_video.showH264(data, static_cast<size_t>(length), key);
+        m_video.showH264(data, static_cast<size_t>(length), key, !catchingUp);
     else
-        m_video.showMpeg4(data, static_cast<size_t>(length), key);
+        m_video.showMpeg4(data, static_cast<size_t>(length), key, !catchingUp);
     return true;
 }
 
@@ -359,6 +366,7 @@ void CChDecoder::ResetBuffers(bool resync)
 {
     m_frames.Reset();
     m_audio.Clear();
+    m_nPresentFromUs = 0;
     if (resync)
         m_bResync = true;
 }

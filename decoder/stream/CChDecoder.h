@@ -81,6 +81,10 @@ public:
     // Empties the frame queue and the audio ring; with resync, frames are then
     // dropped up to the next key frame.
     void ResetBuffers(bool resync);
+    // Frames stamped before timeUs are decoded but neither shown nor reported, so
+    // play can go on after a picture that was shown some other way (a step back).
+    // Ends at the first video frame at or after that time, or at ResetBuffers.
+    void SetPresentFrom(uint64_t timeUs) { m_nPresentFromUs = timeUs; }
 
     // One step of decoding: takes a frame and shows it. True when a frame was taken.
     bool DecodeStep();
@@ -146,6 +150,7 @@ private:
     int m_nDate[3] = {0, 0, 0};
 
     std::atomic<bool> m_bResync{false};
+    std::atomic<uint64_t> m_nPresentFromUs{0};
     std::atomic<bool> m_bOwnThread{false};
 
     ql::Thread m_thread;

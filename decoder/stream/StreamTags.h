@@ -36,6 +36,7 @@ inline TagClass ClassOf(uint32_t tag)
 }
 
 inline bool IsKeyFrameTag(uint32_t tag) { return ClassOf(tag) == TagClass::VideoKey; }
+inline bool IsVideoTag(uint32_t tag) { return IsKeyFrameTag(tag) || ClassOf(tag) == TagClass::Video; }
 
 // The channel digit: the first character minus '0', clamped at 0.
 inline int ChannelDigit(uint32_t tag)

@@ -140,7 +140,7 @@ int ChannelVideo::presentLocked()
     return shown;
 }
 
-int ChannelVideo::showH264(const uint8_t *data, size_t length, bool keyFrame)
+int ChannelVideo::showH264(const uint8_t *data, size_t length, bool keyFrame, bool present)
 {
     if (!m_h264) {
         if (!keyFrame)
@@ -157,6 +157,8 @@ int ChannelVideo::showH264(const uint8_t *data, size_t length, bool keyFrame)
     const PlanarPicture picture = m_h264->picture();
     if (!picture.valid())
         return 0;
+    if (!present)
+        return 1;
     storePicture(picture);
     return presentLocked();
 }
@@ -176,7 +178,7 @@ int ChannelVideo::showPicture(const uint8_t *uyvy, int width, int height)
     return presentLocked();
 }
 
-int ChannelVideo::showMpeg4(const uint8_t *data, size_t length, bool keyFrame)
+int ChannelVideo::showMpeg4(const uint8_t *data, size_t length, bool keyFrame, bool present)
 {
     std::lock_guard<std::mutex> lock(m_pictureLock);
     auto decode = [&]() { return m_mpeg4Ready && m_mpeg4->Decode(data, length) == 1; };
@@ -197,6 +199,8 @@ int ChannelVideo::showMpeg4(const uint8_t *data, size_t length, bool keyFrame)
     }
     if (!decoded)
         return 0;
+    if (!present)
+        return 1;
     if (m_mpeg4->output() == Mpeg4Decoder::Output::Uyvy)
         storePicture(m_mpeg4->packed());
     else

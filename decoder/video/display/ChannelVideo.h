@@ -40,9 +40,11 @@ public:
 
     // Decodes one H.264 access unit and presents it. Returns 1 when a new picture
     // was presented; a damaged or missing picture leaves the last one in place.
-    int showH264(const uint8_t *data, size_t length, bool keyFrame);
+    // present = false decodes only (catching up to a picture already shown): the
+    // current picture and the window stay as they are; 1 when it decoded.
+    int showH264(const uint8_t *data, size_t length, bool keyFrame, bool present = true);
     // Decodes one MPEG-4 frame (a key frame re-opens the decoder when needed).
-    int showMpeg4(const uint8_t *data, size_t length, bool keyFrame);
+    int showMpeg4(const uint8_t *data, size_t length, bool keyFrame, bool present = true);
     // Presents the last picture again without decoding.
     int redraw();
     // Presents a picture decoded elsewhere (UYVY, width x 2 bytes a row), which

@@ -190,6 +190,24 @@ TEST(Feeder, ASlowRatePausesBeforeEachPushWithoutHoldingTheLoop)
     EXPECT_GT(p.sink.video.size(), before);
 }
 
+TEST(Feeder, PushPastStopsAtTheFirstVideoFrameAfterTheTime)
+{
+    Player p(fake::MakeRecording(fake::EvenTimes(30, 40000), 10));
+    p.source.SeekToFrame(10);
+    {
+        FileFeeder::Held held(p.feeder);
+        EXPECT_TRUE(held.PushPast(1000000 + 40000 * 14));
+    }
+    ASSERT_FALSE(p.sink.video.empty());
+    EXPECT_EQ(p.sink.video.front().number, 10u);
+    EXPECT_EQ(p.sink.video.back().number, 15u);
+    {
+        FileFeeder::Held held(p.feeder);
+        EXPECT_FALSE(held.PushPast(1000000 + 40000 * 40)) << "the recording ends first";
+    }
+    EXPECT_EQ(p.sink.video.back().number, 29u);
+}
+
 TEST(Feeder, StepsWhilePausedShowOneFrameEach)
 {
     Player p(fake::MakeRecording(fake::EvenTimes(50, 40000), 10));

@@ -254,10 +254,27 @@ TEST_F(FileEngineTest, TenStepsForwardThenTenBackShowExactFrames)
     for (int64_t k = n + 9; k >= n; --k)
         expected.push_back(k);
     EXPECT_EQ(window.numbers(), expected);
-    // Forward again after stepping back.
+    // Forward again after stepping back, on past the pictures decoded for it and
+    // across the next key frame: every frame once, none of the group shown again.
     window.clear();
-    ASSERT_EQ(engine.PlayOneByOne(), 1);
-    EXPECT_EQ(window.numbers(), std::vector<int64_t>{n + 1});
+    expected.clear();
+    for (int64_t k = n + 1; k <= n + 2 * kFps; ++k) {
+        ASSERT_EQ(engine.PlayOneByOne(), 1);
+        expected.push_back(k);
+    }
+    EXPECT_EQ(window.numbers(), expected);
+
+    // Back a few steps, then play: play goes on from the frame after the one
+    // shown, without showing its group of pictures again.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(engine.PlayOneByOneBack(), 1);
+    const int64_t shown = n + 2 * kFps - 3;
+    window.clear();
+    engine.Pause(0);
+    ASSERT_TRUE(window.waitForPictures(5, 10000));
+    const std::vector<int64_t> played = window.numbers();
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(played[i], shown + 1 + int64_t(i)) << "picture " << i;
 }
 
 TEST_F(FileEngineTest, AFollowerStepsOnlyToASyncTimeInsideItsFile)
