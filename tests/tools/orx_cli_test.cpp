@@ -68,7 +68,10 @@ TEST_F(OrxCli, HelpAndVersion)
 TEST_F(OrxCli, WrongCommandLinesExitTwoWithOneLine)
 {
     for (const char *args : {"", "nonsense", "info", "info a b", "info x --bogus", "frames x --from",
-                             "frames x --from -1", "demo d --channels 5", "demo d --days 1.5", "demo d --minutes abc"}) {
+                             "frames x --from -1", "demo d --channels 5", "demo d --days 1.5", "demo d --minutes abc",
+                             "demo d --gaps", "demo d --gaps 10", "demo d --gaps 0:50", "demo d --gaps 5:-1",
+                             "demo d --gaps 5:1,", "demo d --gaps a:b", "demo d --gaps 5:1,,6:1",
+                             "demo d --gaps 99999999999:1"}) {
         const CliResult r = run(args);
         EXPECT_EQ(r.status, 2) << args;
         if (*args) {
@@ -136,6 +139,27 @@ TEST_F(OrxCli, DemoInfoAndFrames)
     r = run("frames " + quote(file.string()) + " --from 99");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(OrxCli::lines(r.err), 1);
+}
+
+TEST_F(OrxCli, DemoWithPauses)
+{
+    const fs::path root = dir.path() / "paused";
+    CliResult r = run("demo " + quote(root.string()) +
+                      " --days 1 --channels 1 --minutes 0.05 --per-day 1 --small --gaps 25:4960,50:1960");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run("frames " + quote((root / "2024-05-12" / "F08000000c100.asf").string()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Picture 24 at 0.96 s, picture 25 five seconds later, picture 50 two after 49.
+    for (const char *line : {"\n01dc\t961000\t", "\n00dc\t5961000\t", "\n01dc\t6921000\t", "\n00dc\t8921000\t"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+
+    // A pause past the last picture (75 of them) is refused before anything is written.
+    const fs::path refused = dir.path() / "refused";
+    r = run("demo " + quote(refused.string()) + " --days 1 --channels 1 --minutes 0.05 --per-day 1 --gaps 75:100");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("gap 75:100"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(refused));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "gen/demo_disk.h"
 
-#include "gen/recording_writer.h"
 #include "playback/index_record.h"
 #include "recording/ql_asf_file.h"
 #include "recording/play_time.h"
@@ -78,9 +77,17 @@ std::vector<DemoFile> WriteDemoDisk(const std::string &rootText, const DemoDiskO
     if (o.days < 1 || o.channels < 1 || o.channels > 4 || o.minutes <= 0 || o.periodsPerDay < 1)
         throw std::runtime_error("demo disk: days, channels (1-4), minutes and periods must be positive");
     const int64_t periodSeconds = static_cast<int64_t>(o.minutes * 60 + 0.5);
-    const int64_t gap = periodSeconds + 60; // a minute between periods
+    if (periodSeconds < 1) throw std::runtime_error("demo disk: the recording periods do not fit in a day");
+    RecordingPlan shape;
+    shape.durationSeconds = static_cast<double>(periodSeconds);
+    shape.gaps = o.gaps;
+    CheckGaps(shape);
+    int64_t pausedMs = 0;
+    for (const RecordingGap &g : o.gaps) pausedMs += g.extraMs;
+    // A minute between periods, after the pauses of a recording.
+    const int64_t gap = periodSeconds + (pausedMs + 999) / 1000 + 60;
     const int64_t firstStart = 8 * 3600;
-    if (periodSeconds < 1 || firstStart + gap * o.periodsPerDay > 86400)
+    if (firstStart + gap * o.periodsPerDay > 86400)
         throw std::runtime_error("demo disk: the recording periods do not fit in a day");
 
     const fs::path root(rootText);
@@ -119,6 +126,7 @@ std::vector<DemoFile> WriteDemoDisk(const std::string &rootText, const DemoDiskO
                 plan.driveSeconds = static_cast<double>(start - firstDay);
                 plan.audio = o.audio;
                 plan.sideData = o.sideData;
+                plan.gaps = o.gaps;
                 WriteRecording(plan);
                 files.push_back(f);
                 if (progress) progress(f);

@@ -4,6 +4,8 @@
 #ifndef ORX_GEN_DEMO_DISK_H
 #define ORX_GEN_DEMO_DISK_H
 
+#include "gen/recording_writer.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +22,7 @@ struct DemoDiskOptions {
     bool smallPictures = false; // every channel 352x288 (else channels 1 and 2 are 704x576)
     bool audio = true;
     bool sideData = true;
+    std::vector<RecordingGap> gaps; // the same pauses in every recording
 };
 
 struct DemoFile {

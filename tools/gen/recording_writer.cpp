@@ -31,15 +31,43 @@ uint32_t fourcc(const char *s)
            static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24;
 }
 
+// The largest time stamp a recording holds, in milliseconds.
+constexpr int64_t kLatestMs = 0xFFFFFFFFLL;
+
+std::string describe(const RecordingGap &gap)
+{
+    return "gap " + std::to_string(gap.frame) + ":" + std::to_string(gap.extraMs);
+}
+
+uint32_t pictureCount(const RecordingPlan &plan) { return static_cast<uint32_t>(plan.durationSeconds * plan.fps); }
+
 } // namespace
+
+void CheckGaps(const RecordingPlan &plan)
+{
+    const uint32_t pictures = pictureCount(plan);
+    int64_t totalMs = plan.fps > 0 ? static_cast<int64_t>(pictures) * 1000 / plan.fps : 0;
+    uint32_t previous = 0;
+    for (const RecordingGap &gap : plan.gaps) {
+        if (gap.frame == 0 || gap.frame >= pictures)
+            throw std::runtime_error(describe(gap) + ": the frame must be above 0 and below " + std::to_string(pictures));
+        if (gap.frame <= previous) throw std::runtime_error(describe(gap) + ": gaps go by ascending frame");
+        if (gap.extraMs <= 0 || gap.extraMs > kLatestMs - totalMs)
+            throw std::runtime_error(describe(gap) + ": the length must be above 0 and the recording end before " +
+                                     std::to_string(kLatestMs) + " ms");
+        totalMs += gap.extraMs;
+        previous = gap.frame;
+    }
+}
 
 RecordingStats WriteRecording(const RecordingPlan &plan)
 {
     ASF_LibInit();
     RecordingStats stats;
     VideoEncoder encoder(plan.width, plan.height, plan.fps);
-    const uint32_t frames = static_cast<uint32_t>(plan.durationSeconds * plan.fps);
+    const uint32_t frames = pictureCount(plan);
     if (frames == 0) throw std::runtime_error("a recording needs at least one picture");
+    CheckGaps(plan);
     EncodedPicture first = encoder.Encode(plan.channel, 0);
 
     std::optional<VoiceAudio> audio;
@@ -78,27 +106,33 @@ RecordingStats WriteRecording(const RecordingPlan &plan)
 
     const int64_t frameMs = 1000 / plan.fps;
     const int64_t endMs = static_cast<int64_t>(frames) * 1000 / plan.fps;
-    int64_t nextAudioMs = 0, nextSideMs = 0;
+    // Times below run on the recorded clock; the gaps so far move them on the file's.
+    int64_t nextAudioMs = 0, nextSideMs = 0, shiftMs = 0;
+    auto gap = plan.gaps.begin();
     for (uint32_t i = 0; i < frames; ++i) {
+        if (gap != plan.gaps.end() && gap->frame == i) shiftMs += (gap++)->extraMs;
         const int64_t t = static_cast<int64_t>(i) * 1000 / plan.fps;
         const EncodedPicture picture = i == 0 ? std::move(first) : encoder.Encode(plan.channel, i);
-        check(ASF_WriteFrame(raw, videoStream, picture.data.data(), static_cast<uint32_t>(picture.data.size()), t,
-                             picture.key ? 1 : 0),
+        check(ASF_WriteFrame(raw, videoStream, picture.data.data(), static_cast<uint32_t>(picture.data.size()),
+                             t + shiftMs, picture.key ? 1 : 0),
               "video frame");
         ++stats.videoFrames;
         if (picture.key) ++stats.keyFrames;
         const int64_t until = i + 1 == frames ? endMs : t + frameMs;
         for (; audio && nextAudioMs < until; nextAudioMs += kAudioFrameMs) {
             const std::vector<uint8_t> sound = audio->NextFrame();
-            check(ASF_WriteFrame(raw, audioStream, sound.data(), static_cast<uint32_t>(sound.size()), nextAudioMs, 1),
+            check(ASF_WriteFrame(raw, audioStream, sound.data(), static_cast<uint32_t>(sound.size()),
+                                 nextAudioMs + shiftMs, 1),
                   "audio frame");
             ++stats.audioFrames;
         }
         for (; plan.sideData && nextSideMs < until; nextSideMs += plan.sideDataIntervalMs) {
-            const VehicleState state = RouteStateAt(plan.driveSeconds + static_cast<double>(nextSideMs) / 1000.0);
+            // The vehicle drives on while the recorder pauses.
+            const int64_t at = nextSideMs + shiftMs;
+            const VehicleState state = RouteStateAt(plan.driveSeconds + static_cast<double>(at) / 1000.0);
             uint8_t record[vehicle::kMaxRecordSize];
             const size_t size = vehicle::PackVehicleRecord(VehicleRecordFor(state), record, sizeof record);
-            check(ASF_WriteFrame(raw, sideStream, record, static_cast<uint32_t>(size), nextSideMs, 1), "side data");
+            check(ASF_WriteFrame(raw, sideStream, record, static_cast<uint32_t>(size), at, 1), "side data");
             ++stats.sideDataFrames;
         }
     }
