@@ -43,12 +43,12 @@ bool frame_is_valid(const QL_FRAME &f)
 
 void yuv_to_rgb(int y, int u, int v, uint8_t rgb[3])
 {
-    const int c = 298 * (y - 16) + 128;
+    const int c = Bt601::kLuma * (y - 16) + Bt601::kRound;
     const int d = u - 128;
     const int e = v - 128;
-    rgb[0] = clip((c + 409 * e) >> 8);
-    rgb[1] = clip((c - 100 * d - 208 * e) >> 8);
-    rgb[2] = clip((c + 516 * d) >> 8);
+    rgb[0] = clip((c + Bt601::kRedV * e) >> Bt601::kShift);
+    rgb[1] = clip((c - Bt601::kGreenU * d - Bt601::kGreenV * e) >> Bt601::kShift);
+    rgb[2] = clip((c + Bt601::kBlueU * d) >> Bt601::kShift);
 }
 
 void rgb565_to_rgb24(const uint8_t *src, int stride, int width, int height, uint8_t *dst, int dst_stride)

@@ -77,10 +77,8 @@ void Canvas16::blendRgb(int x, int y, int r, int g, int b, int alpha)
         p[1] = static_cast<uint8_t>(value >> 8);
         return;
     }
-    // Full-range inverse of the table conversion.
-    const int ty = (299 * r + 587 * g + 114 * b + 500) / 1000;
-    const int tu = std::clamp(128 + (b - ty) * 1000 / 1773, 0, 255);
-    const int tv = std::clamp(128 + (r - ty) * 1000 / 1401, 0, 255);
+    const Yuv target = rgbToYuvBt601(r, g, b);
+    const int ty = target.y, tu = target.u, tv = target.v;
     p[1] = static_cast<uint8_t>(p[1] + (ty - p[1]) * alpha / 255);
     uint8_t *pair = m_pixels + static_cast<size_t>(y) * m_stride + (x & ~1) * 2;
     const int half = alpha / 2;  // the pair's chroma is shared by two pixels

@@ -1,9 +1,9 @@
 #include "video/colour/ColourConvert.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
+#include "ql/picture.h"
 #include "video/colour/ColourTables.h"
 
 namespace ql {
@@ -105,9 +105,10 @@ void widenRgb565ToBgr24(const uint8_t *src, int srcStride, int width, int height
 }
 
 namespace {
-uint8_t clampFloor(double v)
+// A fixed-point sum of the presentation matrix, rounded down and clamped.
+uint8_t clampFloor(int sum)
 {
-    return static_cast<uint8_t>(std::clamp(static_cast<int>(std::floor(v)), 0, 255));
+    return static_cast<uint8_t>(std::clamp(sum >> Bt601::kShift, 0, 255));
 }
 }  // namespace
 
@@ -118,12 +119,12 @@ void convertUyvyToRgb24Snapshot(const uint8_t *src, int srcStride, int width, in
         uint8_t *out = dst + static_cast<size_t>(row) * width * 3;
         for (int col = 0; col < width; ++col) {
             const uint8_t *pair = in + (col & ~1) * 2;
-            const double y = pair[(col & 1) ? 3 : 1] * 0.9999695;
-            const double u = pair[0] - 128.0;
-            const double v = pair[2] - 128.0;
-            out[0] = clampFloor(y - 0.0009508 * u + 1.1359061 * v);
-            out[1] = clampFloor(y - 0.3959609 * u - 0.5782955 * v);
-            out[2] = clampFloor(y + 2.04112 * u - 0.0016314 * v);
+            const int y = Bt601::kLuma * (pair[(col & 1) ? 3 : 1] - 16);
+            const int u = pair[0] - 128;
+            const int v = pair[2] - 128;
+            out[0] = clampFloor(y + Bt601::kRedV * v);
+            out[1] = clampFloor(y - Bt601::kGreenU * u - Bt601::kGreenV * v);
+            out[2] = clampFloor(y + Bt601::kBlueU * u);
             out += 3;
         }
     }
@@ -143,12 +144,11 @@ uint16_t uyvyWordToRgb565(uint16_t word)
 
 uint16_t rgb565ToUyvyWord(uint16_t pixel)
 {
-    const int r = (pixel >> 11) << 3;
-    const int g = ((pixel >> 5) & 0x3F) << 2;
-    const int b = (pixel & 0x1F) << 3;
-    // Full-range luma, the inverse of the table conversion's grey axis.
-    const int y = (299 * r + 587 * g + 114 * b + 500) / 1000;
-    return static_cast<uint16_t>((std::min(y, 255) << 8) | 0x80);
+    // Widened as the window widens it, so RGB565 white reads back as studio white.
+    const uint8_t bytes[2] = {static_cast<uint8_t>(pixel & 0xFF), static_cast<uint8_t>(pixel >> 8)};
+    uint8_t rgb[3];
+    rgb565_to_rgb24(bytes, 2, 1, 1, rgb, 3);
+    return static_cast<uint16_t>((rgbToYuvBt601(rgb[0], rgb[1], rgb[2]).y << 8) | 0x80);
 }
 
 }  // namespace ql

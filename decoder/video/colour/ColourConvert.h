@@ -22,7 +22,8 @@ void copyPacked16(const PackedPicture &src, const PictureRect &part, uint8_t *ds
 void widenRgb565ToBgr24(const uint8_t *src, int srcStride, int width, int height, uint8_t *dst, int dstStride,
                         bool flip);
 
-// UYVY -> red, green, blue bytes with the snapshot's conversion (rounded down, clamped).
+// UYVY -> red, green, blue bytes with the presentation matrix (ql::Bt601), each
+// component rounded down and clamped: the JPEG snapshot's conversion.
 void convertUyvyToRgb24Snapshot(const uint8_t *src, int srcStride, int width, int height, uint8_t *dst);
 
 // ITU-R BT.601 integer formulas used for overlay bitmaps.

@@ -2,22 +2,28 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 
 namespace ql {
 
 namespace {
 std::atomic<int> g_buildCount{0};
-}
+
+// The widest chroma term and the sums it gives at the ends of the luma range must
+// index inside the clamp tables.
+constexpr int kWidestChroma = std::max({Bt601::kRedV, Bt601::kGreenU + Bt601::kGreenV, Bt601::kBlueU}) * 128;
+static_assert(ColourTables::kBias + ((Bt601::kLuma * -16 + Bt601::kRound - kWidestChroma) >> Bt601::kShift) >= 0);
+static_assert(ColourTables::kBias + ((Bt601::kLuma * 239 + Bt601::kRound + kWidestChroma) >> Bt601::kShift) < 1280);
+}  // namespace
 
 ColourTables::ColourTables()
 {
     for (int c = 0; c < 256; ++c) {
-        const double d = c - 128;
-        m_rv[c] = static_cast<int16_t>(std::lround(1.4013377926 * d));
-        m_gu[c] = static_cast<int16_t>(std::lround(-0.3444108761 * d));
-        m_gv[c] = static_cast<int16_t>(std::lround(-0.7136038186 * d));
-        m_bu[c] = static_cast<int16_t>(std::lround(1.7734138973 * d));
+        const int d = c - 128;
+        m_y[c] = Bt601::kLuma * (c - 16) + Bt601::kRound;
+        m_rv[c] = Bt601::kRedV * d;
+        m_gu[c] = -Bt601::kGreenU * d;
+        m_gv[c] = -Bt601::kGreenV * d;
+        m_bu[c] = Bt601::kBlueU * d;
     }
     for (int i = 0; i < 1280; ++i) {
         const int v = std::clamp(i - kBias, 0, 255);

@@ -1,9 +1,13 @@
-// YUV to RGB565 look-up tables, built once per process. The conversion needs no
-// multiplication per pixel: chroma contributions and the clamp-and-reduce step are
-// table look-ups.
+// YUV to RGB565 look-up tables, built once per process. They hold the BT.601
+// limited-range matrix of the YUV presentation path (ql::Bt601) in fixed point, so
+// both presentation paths show the same picture. The conversion needs no
+// multiplication per pixel: the luma and chroma terms and the clamp-and-reduce
+// step are table look-ups.
 #pragma once
 
 #include <cstdint>
+
+#include "ql/picture.h"
 
 namespace ql {
 
@@ -16,20 +20,21 @@ public:
     // One pixel from its luma and the chroma terms of its pair.
     uint16_t rgb565Terms(int y, int rv, int guv, int bu) const
     {
-        return static_cast<uint16_t>(m_r5[kBias + y + rv] | m_g6[kBias + y + guv] | m_b5[kBias + y + bu]);
+        const int l = m_y[y];
+        return static_cast<uint16_t>(m_r5[kBias + ((l + rv) >> Bt601::kShift)] |
+                                     m_g6[kBias + ((l + guv) >> Bt601::kShift)] |
+                                     m_b5[kBias + ((l + bu) >> Bt601::kShift)]);
     }
 
-    uint16_t rgb565(int y, int u, int v) const
-    {
-        return static_cast<uint16_t>(m_r5[kBias + y + m_rv[v]] | m_g6[kBias + y + m_gu[u] + m_gv[v]] |
-                                     m_b5[kBias + y + m_bu[u]]);
-    }
+    uint16_t rgb565(int y, int u, int v) const { return rgb565Terms(y, m_rv[v], m_gu[u] + m_gv[v], m_bu[u]); }
 
-    // Chroma terms: R = Y + rv[V], G = Y + gu[U] + gv[V], B = Y + bu[U].
-    int16_t m_rv[256];
-    int16_t m_gu[256];
-    int16_t m_gv[256];
-    int16_t m_bu[256];
+    // Fixed-point terms: luma (with the rounding constant) and chroma,
+    // R = y[Y] + rv[V], G = y[Y] + gu[U] + gv[V], B = y[Y] + bu[U], then shifted.
+    int32_t m_y[256];
+    int32_t m_rv[256];
+    int32_t m_gu[256];
+    int32_t m_gv[256];
+    int32_t m_bu[256];
     // Clamped component reduced to its place in the 16-bit word, indexed by value + kBias.
     static constexpr int kBias = 512;
     uint16_t m_r5[1280];

@@ -30,7 +30,24 @@ QL_PLATFORM_API bool frame_is_valid(const QL_FRAME &frame);
 // Converts a valid frame; returns false (out untouched) for an invalid one.
 QL_PLATFORM_API bool frame_to_rgb24(const QL_FRAME &frame, RgbPicture &out);
 
-// One pixel of BT.601 limited-range YUV to R, G, B.
+// The BT.601 limited-range matrix (1.164, 1.596, 0.392, 0.813, 2.017) in 8.8 fixed
+// point. Every conversion of a decoded picture to RGB uses it, so a picture looks
+// the same whichever way it reaches the screen or a file:
+//   L = kLuma (Y - 16)
+//   R = (L + kRedV (V - 128) + kRound) >> kShift
+//   G = (L - kGreenU (U - 128) - kGreenV (V - 128) + kRound) >> kShift
+//   B = (L + kBlueU (U - 128) + kRound) >> kShift,  each clamped to 0-255.
+struct Bt601 {
+    static constexpr int kShift = 8;
+    static constexpr int kRound = 1 << (kShift - 1);
+    static constexpr int kLuma = 298;
+    static constexpr int kRedV = 409;
+    static constexpr int kGreenU = 100;
+    static constexpr int kGreenV = 208;
+    static constexpr int kBlueU = 516;
+};
+
+// One pixel of BT.601 limited-range YUV to R, G, B (rounded to nearest).
 QL_PLATFORM_API void yuv_to_rgb(int y, int u, int v, uint8_t rgb[3]);
 
 // One converter per format; dst holds height rows of width * 3 bytes at dst_stride.

@@ -12,7 +12,7 @@ using namespace qltest;
 namespace {
 
 // An MPEG-4 key frame made by ffmpeg, and ffmpeg's own decoding of it as blue,
-// green, red bytes with the same full-range reading of luma the tables use.
+// green, red bytes, reading the picture as BT.601 studio range as the tables do.
 struct KeyFrame {
     std::vector<uint8_t> payload;
     std::vector<uint8_t> reference;
@@ -27,7 +27,7 @@ bool makeKeyFrame(const TempDir &dir, int w, int h, KeyFrame &out)
              ":rate=25 -frames:v 1 -c:v mpeg4 -q:v 2 -f m4v '" + m4v + "'"))
         return false;
     if (!run("ffmpeg -v error -y -i '" + m4v +
-             "' -vf scale=in_range=full:out_range=full:flags=neighbor -pix_fmt bgr24 -f rawvideo '" + ref + "'"))
+             "' -vf scale=flags=neighbor -pix_fmt bgr24 -f rawvideo '" + ref + "'"))
         return false;
     out.payload = readFile(m4v);
     out.reference = readFile(ref);
@@ -91,7 +91,9 @@ TEST(DecoderIFrameToRBG, WholePictureAndQuadrantsMatchFfmpeg)
         if (c.select == 0 || c.select == 4)
             std::printf("[ figures ] MPEG-4 key frame to RGB, selection %d: PSNR %.1f dB against ffmpeg\n",
                         int(c.select), db);
-        EXPECT_GE(db, 30.0);
+        // What is left is the RGB565 quantisation (about 37 dB); a picture read
+        // with another matrix or range stays near 24 dB.
+        EXPECT_GE(db, 34.0);
         // The same object cannot be used a second time.
         EXPECT_EQ(QL_DecoderIFrameToRBG(capture, bytes.data(), uint32_t(bytes.size()), out.data(),
                                         uint32_t(out.size()), &w, &h),

@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include "VideoTestSupport.h"
+#include "gen/video_encoder.h"
 #include "ql/headless_window.h"
 #include "video/capture/JpegSnapshot.h"
 #include "video/capture/VideoImage.h"
+#include "video/colour/ColourConvert.h"
 #include "video/colour/ColourTables.h"
 #include "video/display/ChannelVideo.h"
 
@@ -21,7 +23,7 @@ using namespace qltest;
 
 namespace {
 
-// A channel showing one frame of ffmpeg's test pattern.
+// A channel showing one frame of ffmpeg's test pattern, or pictures of a recording.
 struct ShownChannel {
     std::recursive_mutex lock;
     ql::ChannelVideo channel{lock};
@@ -38,6 +40,19 @@ struct ShownChannel {
         const std::vector<uint8_t> au = readFile(path);
         channel.setWindow(window.handle());
         return channel.showH264(au.data(), au.size(), true) == 1;
+    }
+
+    // Frames 0 to frames - 1 of a recorder channel at 704 x 576.
+    bool showRecording(int recorderChannel, uint32_t frames)
+    {
+        recgen::VideoEncoder encoder(704, 576, 25);
+        channel.setWindow(window.handle());
+        for (uint32_t frame = 0; frame < frames; ++frame) {
+            const recgen::EncodedPicture au = encoder.Encode(recorderChannel, frame);
+            if (channel.showH264(au.data.data(), au.data.size(), au.key) != 1)
+                return false;
+        }
+        return true;
     }
 };
 
@@ -70,25 +85,21 @@ bool readJpeg(const std::string &path, std::vector<uint8_t> &rgb, int &w, int &h
 
 }  // namespace
 
-TEST(JpegSnapshot, DecodesBackToTheShownPicture)
+namespace {
+
+// Writes snapshots at several qualities and compares each, decoded by libjpeg,
+// with the picture the window shows (the YUV presentation path) and with the
+// snapshot's own conversion of the channel's picture.
+void expectSnapshotsShowTheWindowsPicture(const TempDir &dir, ShownChannel &shown, const char *what)
 {
-    TempDir dir;
-    ShownChannel shown;
-    ASSERT_TRUE(shown.show(dir));
-    // The picture as the snapshot's own conversion renders it, computed here in floating point.
     std::vector<uint8_t> uyvy;
     int pw = 0, ph = 0;
     ASSERT_TRUE(shown.channel.copyPicture(uyvy, pw, ph));
-    std::vector<uint8_t> reference(size_t(pw) * ph * 3);
-    for (int i = 0; i < pw * ph; ++i) {
-        const uint8_t *pair = &uyvy[size_t(i & ~1) * 2];
-        const double y = pair[(i & 1) ? 3 : 1] * 0.9999695, u = pair[0] - 128.0, v = pair[2] - 128.0;
-        const double rgb[3] = {y - 0.0009508 * u + 1.1359061 * v, y - 0.3959609 * u - 0.5782955 * v,
-                               y + 2.04112 * u - 0.0016314 * v};
-        for (int k = 0; k < 3; ++k)
-            reference[size_t(i) * 3 + k] = uint8_t(std::clamp(std::floor(rgb[k]), 0.0, 255.0));
-    }
+    std::vector<uint8_t> converted(size_t(pw) * ph * 3);
+    ql::convertUyvyToRgb24Snapshot(uyvy.data(), pw * 2, pw, ph, converted.data());
     const ql::PresentedPicture window = shown.window.last_picture();
+    ASSERT_EQ(window.picture.width, pw);
+    ASSERT_EQ(window.picture.height, ph);
     for (int quality : {75, 90, 95}) {
         SCOPED_TRACE(quality);
         const std::string path = dir.file("snap" + std::to_string(quality) + ".jpg");
@@ -96,15 +107,34 @@ TEST(JpegSnapshot, DecodesBackToTheShownPicture)
         std::vector<uint8_t> decoded;
         int w = 0, h = 0;
         ASSERT_TRUE(readJpeg(path, decoded, w, h));
-        ASSERT_EQ(w, 352);
-        ASSERT_EQ(h, 288);
-        const double againstConversion = psnr(decoded.data(), reference.data(), reference.size());
-        const double againstWindow = psnr(decoded.data(), window.picture.rgb.data(), reference.size());
-        std::printf("[ figures ] JPEG q%d of the 352x288 test pattern, %zu bytes: PSNR %.1f dB against the "
-                    "snapshot conversion, %.1f dB against the window's studio-range picture\n",
-                    quality, readFile(path).size(), againstConversion, againstWindow);
+        ASSERT_EQ(w, pw);
+        ASSERT_EQ(h, ph);
+        const double againstWindow = psnr(decoded.data(), window.picture.rgb.data(), decoded.size());
+        const double againstConversion = psnr(decoded.data(), converted.data(), decoded.size());
+        std::printf("[ figures ] JPEG q%d of %s, %zu bytes: PSNR %.1f dB against the window's picture, %.1f dB "
+                    "against the snapshot conversion\n",
+                    quality, what, readFile(path).size(), againstWindow, againstConversion);
+        EXPECT_GE(againstWindow, 30.0);
         EXPECT_GE(againstConversion, 30.0);
     }
+}
+
+}  // namespace
+
+TEST(JpegSnapshot, DecodesBackToTheShownPicture)
+{
+    TempDir dir;
+    ShownChannel shown;
+    ASSERT_TRUE(shown.show(dir));
+    expectSnapshotsShowTheWindowsPicture(dir, shown, "the 352x288 test pattern");
+}
+
+TEST(JpegSnapshot, DecodesBackToTheShownPictureOfARecording)
+{
+    TempDir dir;
+    ShownChannel shown;
+    ASSERT_TRUE(shown.showRecording(3, 4));
+    expectSnapshotsShowTheWindowsPicture(dir, shown, "a 704x576 recording picture (channel 3, frame 3)");
 }
 
 TEST(JpegSnapshot, RefusesBadPathsAndReportsFilesThatCannotBeWritten)
@@ -187,6 +217,19 @@ TEST(CaptureVideoImage, CopiesTheCurrentPictureThroughTheRgb565Conversion)
             EXPECT_EQ(got[1], ((p >> 5) & 0x3F) << 2);
             EXPECT_EQ(got[2], (p >> 11) << 3);
         }
+    // The shown picture (YUV path) to within the RGB565 quantisation: the low bits
+    // dropped by the reduction are missing, nothing else.
+    const ql::PresentedPicture window = shown.window.last_picture();
+    int outside = 0;
+    for (int y = 0; y < 288; ++y)
+        for (int x = 0; x < 352; ++x) {
+            const uint8_t *bgr = &buffer[(size_t(y) * 352 + x) * 3];
+            const uint8_t *rgb = window.picture.pixel(x, y);
+            const int missing[3] = {rgb[0] - bgr[2], rgb[1] - bgr[1], rgb[2] - bgr[0]};
+            for (int k = 0; k < 3; ++k)
+                outside += missing[k] < 0 || missing[k] > (k == 1 ? 3 : 7);
+        }
+    EXPECT_EQ(outside, 0);
     std::vector<uint8_t> flipped(buffer.size());
     size = int(flipped.size());
     ASSERT_EQ(ql::captureVideoImage(shown.channel, -1, flipped.data(), &size, &w, &h, 1), 1);

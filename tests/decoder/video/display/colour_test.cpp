@@ -4,21 +4,22 @@
 #include <cmath>
 #include <cstring>
 
+#include "ql/picture.h"
+#include "video/colour/Canvas16.h"
 #include "video/colour/ColourConvert.h"
 #include "video/colour/ColourTables.h"
 
 namespace {
-uint16_t reference565(int y, int u, int v)
+// The picture the YUV presentation path shows for one pixel, reduced to RGB565.
+uint16_t shown565(int y, int u, int v)
 {
-    auto c = [](double x) { return std::clamp<long>(std::lround(x), 0, 255); };
-    const long r = c(y + 1.4013377926 * (v - 128));
-    const long g = c(y - 0.7136038186 * (v - 128) - 0.3444108761 * (u - 128));
-    const long b = c(y + 1.7734138973 * (u - 128));
-    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+    uint8_t rgb[3];
+    ql::yuv_to_rgb(y, u, v, rgb);
+    return static_cast<uint16_t>(((rgb[0] >> 3) << 11) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3));
 }
 }  // namespace
 
-TEST(ColourTables, AreBuiltOnceAndMatchTheFormulaEverywhere)
+TEST(ColourTables, AreBuiltOnceAndGiveThePresentationPathsPictureForEveryInput)
 {
     const ql::ColourTables &a = ql::ColourTables::instance();
     const ql::ColourTables &b = ql::ColourTables::instance();
@@ -26,19 +27,35 @@ TEST(ColourTables, AreBuiltOnceAndMatchTheFormulaEverywhere)
     EXPECT_EQ(ql::ColourTables::buildCount(), 1);
     int mismatches = 0;
     for (int y = 0; y < 256; ++y)
-        for (int u = 0; u < 256; u += 3)
-            for (int v = 0; v < 256; v += 5) {
-                // Chroma terms are rounded one by one in the tables; allow the
-                // green sum to differ by the one rounding step that causes.
-                const uint16_t got = a.rgb565(y, u, v);
-                const uint16_t want = reference565(y, u, v);
-                if ((got & 0xF81F) != (want & 0xF81F) || std::abs(((got >> 5) & 0x3F) - ((want >> 5) & 0x3F)) > 1)
-                    ++mismatches;
-            }
+        for (int u = 0; u < 256; ++u)
+            for (int v = 0; v < 256; ++v)
+                mismatches += a.rgb565(y, u, v) != shown565(y, u, v);
     EXPECT_EQ(mismatches, 0);
-    EXPECT_EQ(a.rgb565(255, 128, 128), 0xFFFF);
+    // Studio range: black at 16 and white at 235, and beyond them clamped.
+    EXPECT_EQ(a.rgb565(16, 128, 128), 0x0000);
     EXPECT_EQ(a.rgb565(0, 128, 128), 0x0000);
-    EXPECT_EQ(a.rgb565(128, 128, 128), (16 << 11) | (32 << 5) | 16);
+    EXPECT_EQ(a.rgb565(235, 128, 128), 0xFFFF);
+    EXPECT_EQ(a.rgb565(255, 128, 128), 0xFFFF);
+    EXPECT_EQ(a.rgb565(126, 128, 128), (16 << 11) | (32 << 5) | 16);  // mid grey, 128
+    EXPECT_EQ(a.rgb565(81, 90, 240), 0xF800);                          // the red primary
+    EXPECT_EQ(a.rgb565(41, 240, 110), 0x001F);                         // the blue primary
+}
+
+TEST(ColourTables, SharedMatrixIsTheBt601StudioRangeMatrix)
+{
+    // Within one level of the exact BT.601 limited-range formulas everywhere.
+    int worst = 0;
+    for (int y = 0; y < 256; y += 3)
+        for (int u = 0; u < 256; u += 5)
+            for (int v = 0; v < 256; v += 7) {
+                const double l = 1.164383 * (y - 16), d = u - 128, e = v - 128;
+                const double exact[3] = {l + 1.596027 * e, l - 0.391762 * d - 0.812968 * e, l + 2.017232 * d};
+                uint8_t rgb[3];
+                ql::yuv_to_rgb(y, u, v, rgb);
+                for (int k = 0; k < 3; ++k)
+                    worst = std::max(worst, int(std::ceil(std::abs(rgb[k] - std::clamp(exact[k], 0.0, 255.0)))));
+            }
+    EXPECT_LE(worst, 1);
 }
 
 TEST(ColourConvert, PackingAndConversionAgreeOnEveryPixel)
@@ -97,16 +114,42 @@ TEST(ColourConvert, Bt601IntegerFormulasForOverlays)
     }
 }
 
-TEST(ColourConvert, SnapshotConversionRoundsDownAndClamps)
+TEST(ColourConvert, SnapshotConversionIsThePresentationMatrixRoundedDown)
 {
-    // U Y0 V Y1
-    const uint8_t pair[4] = {128, 100, 255, 255};
-    uint8_t rgb[6];
-    ql::convertUyvyToRgb24Snapshot(pair, 4, 2, 1, rgb);
-    EXPECT_EQ(rgb[0], static_cast<uint8_t>(std::floor(100 * 0.9999695 + 1.1359061 * 127)));
-    EXPECT_EQ(rgb[1], static_cast<uint8_t>(std::floor(100 * 0.9999695 - 0.5782955 * 127)));
-    EXPECT_EQ(rgb[2], 99);  // 99.99695 - 0.207... rounded down
-    EXPECT_EQ(rgb[3], 255);  // clamped
+    struct Case {
+        uint8_t y, u, v;
+        uint8_t rgb[3];
+    };
+    const Case cases[] = {
+        {16, 128, 128, {0, 0, 0}},       {235, 128, 128, {254, 254, 254}}, {126, 128, 128, {128, 128, 128}},
+        {81, 90, 240, {254, 0, 0}},      {41, 240, 110, {0, 0, 254}},      {100, 128, 255, {255, 0, 97}},
+        {64, 100, 160, {107, 40, 0}},    {0, 128, 128, {0, 0, 0}},         {255, 128, 128, {255, 255, 255}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.y) * 1000000 + c.u * 1000 + c.v);
+        // U Y0 V Y1: both pixels of the pair.
+        const uint8_t pair[4] = {c.u, c.y, c.v, c.y};
+        uint8_t rgb[6];
+        ql::convertUyvyToRgb24Snapshot(pair, 4, 2, 1, rgb);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(rgb[k], c.rgb[k % 3]) << k;
+    }
+    // Against the shown picture: never above it, and at most one level below.
+    int above = 0, farBelow = 0;
+    for (int y = 0; y < 256; y += 3)
+        for (int u = 0; u < 256; u += 5)
+            for (int v = 0; v < 256; v += 7) {
+                const uint8_t pair[4] = {uint8_t(u), uint8_t(y), uint8_t(v), uint8_t(y)};
+                uint8_t snap[6], shown[3];
+                ql::convertUyvyToRgb24Snapshot(pair, 4, 2, 1, snap);
+                ql::yuv_to_rgb(y, u, v, shown);
+                for (int k = 0; k < 3; ++k) {
+                    above += snap[k] > shown[k];
+                    farBelow += snap[k] + 1 < shown[k];
+                }
+            }
+    EXPECT_EQ(above, 0);
+    EXPECT_EQ(farBelow, 0);
 }
 
 TEST(ColourConvert, PartsAtOddColumnsAndOddWidthsMatchPixelByPixel)
@@ -138,4 +181,34 @@ TEST(ColourConvert, PartsAtOddColumnsAndOddWidthsMatchPixelByPixel)
                 ASSERT_EQ(fromPacked[r * part.width + c], want) << r << "," << c;
             }
     }
+}
+
+TEST(ColourConvert, OverlayColoursLookTheSameOnBothPaths)
+{
+    // The light and dark glyph colours are studio white and black on the RGB565 path too.
+    EXPECT_EQ(ql::uyvyWordToRgb565(0xF080), 0xFFFF);
+    EXPECT_EQ(ql::uyvyWordToRgb565(0xEB80), 0xFFFF);
+    EXPECT_EQ(ql::uyvyWordToRgb565(0x1080), 0x0000);
+    EXPECT_EQ(ql::rgb565ToUyvyWord(0xFFFF), 0xEB80);
+    EXPECT_EQ(ql::rgb565ToUyvyWord(0x0000), 0x1080);
+    // A grey shown through the tables reads back as nearly the luma it came from,
+    // so the glyph colour thresholds switch at the same background on both paths.
+    int worst = 0;
+    for (int y = 16; y <= 235; ++y) {
+        const int back = ql::rgb565ToUyvyWord(ql::uyvyWordToRgb565(uint16_t((y << 8) | 0x80))) >> 8;
+        worst = std::max(worst, std::abs(y - back));
+    }
+    EXPECT_LE(worst, 5);  // the RGB565 quantisation of a grey, seen through the luma weights
+    // Text blended into a UYVY picture takes the studio-range value of its colour.
+    uint8_t pixels[4] = {0x80, 0x10, 0x80, 0x10};
+    ql::Canvas16 canvas(pixels, 2, 1, 4, ql::PixelFormat::Uyvy);
+    canvas.blendRgb(0, 0, 255, 255, 255, 255);
+    canvas.blendRgb(1, 0, 255, 255, 0, 255);
+    EXPECT_EQ(pixels[1], 235);
+    EXPECT_EQ(pixels[3], 210);
+    uint8_t shown[3];
+    ql::yuv_to_rgb(pixels[3], 16, 146, shown);  // yellow once its chroma is fully blended
+    EXPECT_GE(shown[0], 250);
+    EXPECT_GE(shown[1], 250);
+    EXPECT_LE(shown[2], 5);
 }

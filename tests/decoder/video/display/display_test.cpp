@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "VideoTestSupport.h"
+#include "gen/video_encoder.h"
 #include "ql/headless_window.h"
 #include "ql/picture.h"
-#include "video/colour/ColourTables.h"
 #include "video/decode/CH264.h"
 #include "video/display/ChannelVideo.h"
 #include "video/display/VideoDisplay.h"
@@ -55,15 +56,28 @@ std::vector<uint8_t> solidPicture(int w, int h, int y, int u, int v, ql::PlanarP
 
 }  // namespace
 
-TEST(VideoDisplay, YuvAndRgbPathsShowTheSamePicture)
+namespace {
+
+// How far the RGB565 path's picture is from the YUV path's, per component.
+struct PathDifference {
+    double sumAbs = 0;
+    long samples = 0;
+    int maxAbs[3] = {0, 0, 0};
+    int beyond = 0;  // components outside the RGB565 quantisation
+    std::vector<uint8_t> yuvShown, rgbShown;
+};
+
+// The tables give exactly the 8-bit value the YUV path shows (checked for every
+// input in the colour tests). Reducing it to 5 bits drops the three low bits and
+// the window widens the result by bit replication, so red and blue may differ by
+// up to 7 and green (6 bits) by up to 3. No rounding term is needed.
+constexpr int kQuantisation[3] = {7, 3, 7};
+
+void showOnBothPaths(const ql::PlanarPicture &p, PathDifference &diff)
 {
-    TempDir dir;
-    DecodedPicture decoded;
-    ASSERT_TRUE(decodeTestPattern(dir, 352, 288, decoded));
-    const ql::PlanarPicture &p = decoded.picture;
-    ql::HeadlessWindow window(352, 288, true);
+    ql::HeadlessWindow window(p.width, p.height, true);
     ql::VideoDisplay display;
-    EXPECT_EQ(display.Setup(window.handle(), 352, 288), 1);
+    EXPECT_EQ(display.Setup(window.handle(), p.width, p.height), 1);
     ASSERT_EQ(display.displayMode(), 2);
     ASSERT_EQ(display.Show(ql::VideoSource::of(p)), 1);
     const ql::PresentedPicture yuvShown = window.last_picture();
@@ -75,41 +89,58 @@ TEST(VideoDisplay, YuvAndRgbPathsShowTheSamePicture)
     const ql::PresentedPicture rgbShown = window.last_picture();
     EXPECT_EQ(rgbShown.source_format, QL_FMT_RGB565);
     ASSERT_EQ(yuvShown.picture.rgb.size(), rgbShown.picture.rgb.size());
+    const std::vector<uint8_t> &a = yuvShown.picture.rgb, &b = rgbShown.picture.rgb;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int k = int(i % 3), d = std::abs(int(a[i]) - int(b[i]));
+        diff.sumAbs += d;
+        diff.maxAbs[k] = std::max(diff.maxAbs[k], d);
+        diff.beyond += d > kQuantisation[k];
+    }
+    diff.samples += long(a.size());
+    diff.yuvShown.insert(diff.yuvShown.end(), a.begin(), a.end());
+    diff.rgbShown.insert(diff.rgbShown.end(), b.begin(), b.end());
+}
 
-    // The window converts YUV as studio range; the tables are the recorder's
-    // full-range matrix. Per pixel, the two pictures may differ by exactly that
-    // matrix difference plus the RGB565 quantisation (7 for red and blue, 3 for
-    // green, plus one for rounding); nothing else.
-    const int quant[3] = {8, 4, 8};
-    double sumAbs = 0, sumMatrix = 0;
-    int maxAbs = 0, maxMatrix = 0, beyond = 0;
-    for (int r = 0; r < 288; ++r)
-        for (int c = 0; c < 352; ++c) {
-            const int Y = p.y[r * p.strideY + c], U = p.u[(r / 2) * p.strideUV + c / 2],
-                      V = p.v[(r / 2) * p.strideUV + c / 2];
-            uint8_t studio[3];
-            ql::yuv_to_rgb(Y, U, V, studio);
-            const double full[3] = {std::clamp(Y + 1.4013377926 * (V - 128), 0.0, 255.0),
-                                    std::clamp(Y - 0.7136038186 * (V - 128) - 0.3444108761 * (U - 128), 0.0, 255.0),
-                                    std::clamp(Y + 1.7734138973 * (U - 128), 0.0, 255.0)};
-            const uint8_t *a = yuvShown.picture.pixel(c, r);
-            const uint8_t *b = rgbShown.picture.pixel(c, r);
-            for (int k = 0; k < 3; ++k) {
-                const int d = std::abs(int(a[k]) - int(b[k]));
-                const int matrix = int(std::ceil(std::abs(studio[k] - full[k])));
-                sumAbs += d;
-                sumMatrix += matrix;
-                maxAbs = std::max(maxAbs, d);
-                maxMatrix = std::max(maxMatrix, matrix);
-                if (d > matrix + quant[k] + 1)
-                    ++beyond;
-            }
+void report(const char *what, const PathDifference &diff)
+{
+    std::printf("[ figures ] YUV vs RGB565 path, %s: mean |diff| %.2f, max R %d G %d B %d, PSNR %.1f dB\n", what,
+                diff.sumAbs / double(diff.samples), diff.maxAbs[0], diff.maxAbs[1], diff.maxAbs[2],
+                psnr(diff.yuvShown.data(), diff.rgbShown.data(), diff.yuvShown.size()));
+}
+
+}  // namespace
+
+TEST(VideoDisplay, YuvAndRgbPathsShowTheSamePictureOfARecording)
+{
+    // Recorder pictures of every channel tint: a key frame and predicted frames,
+    // decoded as the playback decodes them.
+    PathDifference diff;
+    for (int channel = 0; channel < 4; ++channel) {
+        SCOPED_TRACE(channel);
+        recgen::VideoEncoder encoder(704, 576, 25);
+        std::recursive_mutex lock;
+        ql::CH264 decoder(lock);
+        ASSERT_TRUE(decoder.Create());
+        for (uint32_t frame = 0; frame < 3; ++frame) {
+            const recgen::EncodedPicture au = encoder.Encode(channel, frame);
+            ASSERT_TRUE(decoder.DecodeFrame(au.data.data(), au.data.size()));
+            ASSERT_FALSE(decoder.errorFlag());
+            showOnBothPaths(decoder.picture(), diff);
         }
-    const double n = 352.0 * 288 * 3;
-    std::printf("[ figures ] YUV vs RGB565 path: mean |diff| %.2f, max %d; of which matrix: mean %.2f, max %d\n",
-                sumAbs / n, maxAbs, sumMatrix / n, maxMatrix);
-    EXPECT_EQ(beyond, 0);
-    EXPECT_GT(psnr(yuvShown.picture.rgb.data(), rgbShown.picture.rgb.data(), yuvShown.picture.rgb.size()), 20.0);
+    }
+    report("recording pictures of channels 0-3", diff);
+    EXPECT_EQ(diff.beyond, 0);
+}
+
+TEST(VideoDisplay, YuvAndRgbPathsShowTheSamePictureOfSaturatedColours)
+{
+    TempDir dir;
+    DecodedPicture decoded;
+    ASSERT_TRUE(decodeTestPattern(dir, 352, 288, decoded));
+    PathDifference diff;
+    showOnBothPaths(decoded.picture, diff);
+    report("ffmpeg test pattern", diff);
+    EXPECT_EQ(diff.beyond, 0);
 }
 
 TEST(VideoDisplay, RectangleRulesInTheWindow)
