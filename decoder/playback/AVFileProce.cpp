@@ -252,9 +252,21 @@ int32_t CAVFileProce::StopChannels()
         if (d) {
             d->SoundOff();
             d->ResetBuffers(false);
+            ShowLastFrame(*d);
         }
     m_bPlaying = false;
     return 1;
+}
+
+// The stop's show request for the picture play has left in a window: with
+// keep-last-frame it is presented again and stays; without, the window is
+// cleared rather than left holding a picture of a recording no longer played.
+void CAVFileProce::ShowLastFrame(CChDecoder &decoder)
+{
+    if (m_params.bIsKeepLastFrame)
+        decoder.Video().redraw();
+    else
+        decoder.Video().blank();
 }
 
 int32_t CAVFileProce::StopPlay()

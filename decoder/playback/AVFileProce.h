@@ -111,6 +111,7 @@ private:
     void ClearQueues();
     int32_t StartChannels(const QL_HWND windows[4], int count);
     int32_t StopChannels();
+    void ShowLastFrame(CChDecoder &decoder);
     static void OnFrameTimer(void *slot);
     // Steps while the feeder is held.
     int32_t StepForwardHeld();

@@ -214,6 +214,19 @@ int ChannelVideo::redraw()
     return presentLocked();
 }
 
+int ChannelVideo::blank()
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    if (m_width == 0)
+        return 0;
+    static constexpr uint8_t kBlackPair[4] = {128, 16, 128, 16}; // U Y V Y
+    uint8_t *p = m_work.data();
+    const size_t bytes = static_cast<size_t>(m_width) * m_height * 2;
+    for (size_t i = 0; i < bytes; i += 4)
+        std::memcpy(p + i, kBlackPair, 4);
+    return presentLocked();
+}
+
 bool ChannelVideo::hasH264() const
 {
     return m_h264 != nullptr;

@@ -47,6 +47,8 @@ public:
     int showMpeg4(const uint8_t *data, size_t length, bool keyFrame, bool present = true);
     // Presents the last picture again without decoding.
     int redraw();
+    // Replaces the current picture by a black one of its size and presents it.
+    int blank();
     // Presents a picture decoded elsewhere (UYVY, width x 2 bytes a row), which
     // becomes the current picture.
     int showPicture(const uint8_t *uyvy, int width, int height);

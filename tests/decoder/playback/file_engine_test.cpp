@@ -166,8 +166,8 @@ TEST_F(FileEngineTest, SkipThresholdTwoShowsKeyFramesOnlyAtSpeedsThreeAndFour)
         engine.RegistPlayInfoMsg(w.handle(), kInfoMsg);
         ASSERT_EQ(engine.StartPlay(w.handle()), 1);
         ASSERT_TRUE(w.waitForMessage(kInfoMsg, 20000)) << speed;
-        engine.StopPlay();
         const std::vector<int64_t> n = w.numbers();
+        engine.StopPlay();
         ASSERT_GE(n.size(), 2u) << speed;
         const bool keysOnly = std::all_of(n.begin(), n.end(), [](int64_t v) { return v % kFps == 0; });
         EXPECT_EQ(keysOnly, speed >= 3) << "speed " << speed;
@@ -275,6 +275,28 @@ TEST_F(FileEngineTest, TenStepsForwardThenTenBackShowExactFrames)
     const std::vector<int64_t> played = window.numbers();
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(played[i], shown + 1 + int64_t(i)) << "picture " << i;
+}
+
+TEST_F(FileEngineTest, KeepLastFrameDecidesWhatAStoppedWindowShows)
+{
+    for (const uint8_t keep : {uint8_t(1), uint8_t(0)}) {
+        CAVFileProce engine;
+        Open(engine);
+        engine.SetDecoderParameter(DecoderParameterBlock{keep, 0});
+        window.clear();
+        ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+        ASSERT_TRUE(window.waitForPictures(10, 10000));
+        ASSERT_EQ(engine.StopPlay(), 1);
+        const std::vector<int64_t> numbers = window.numbers();
+        ASSERT_GE(numbers.size(), 11u);
+        const int64_t last = numbers[numbers.size() - 1];
+        if (keep) {
+            EXPECT_EQ(last, numbers[numbers.size() - 2]) << "the last picture is shown again and stays";
+        } else {
+            EXPECT_EQ(last, -1) << "the window is cleared";
+        }
+        EXPECT_EQ(engine.StopPlay(), 0) << "not playing any more";
+    }
 }
 
 TEST_F(FileEngineTest, AFollowerStepsOnlyToASyncTimeInsideItsFile)
