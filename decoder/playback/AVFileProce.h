@@ -90,6 +90,9 @@ public:
     void SetFollow(bool follow);
     void SetSyncTime(const PlayTime &time);
     int32_t SetFolderTime(int32_t seconds);
+    // Where the last seek put play: the time asked for, or the recording's start
+    // plus the second asked for (zero before any seek).
+    PlayTime ExpectedPlayTime() const;
     bool IsPlaying() const { return m_bPlaying; }
     bool IsOpened() const { return m_bOpened; }
     // The time stamp (us from the start of the file) of the frame last shown.
@@ -154,6 +157,7 @@ private:
     bool m_bSteppedBack = false;
     uint64_t m_nStepShownUs = 0;
     PlayTime m_tSync{};
+    PlayTime m_tExpectedPlay{};
     DecoderParameterBlock m_params{0, 0};
     std::vector<uint8_t> m_frameBuffer; // allocated on first use
 

@@ -6,13 +6,18 @@
 #include "recording/play_time.h"
 #include "stream/CChDecoder.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 using ql::playback::FileFeeder;
 using ql::playback::GopPicture;
 
 namespace {
 constexpr int kAsfType = 6;
+// Positioning by second or by frame gives play this long to settle first, as
+// applications driving a position slider expect.
+constexpr std::chrono::milliseconds kPositionPause{100};
 
 bool FedByFeeder(int fileType) { return fileType == 5 || fileType == kAsfType; }
 } // namespace
@@ -168,6 +173,7 @@ int32_t CAVFileProce::SetFilePlayTimePos(const PlayTime &time)
     m_source->Moved();
     m_stepper->Clear();
     m_bSteppedBack = false;
+    m_tExpectedPlay = time;
     ClearQueues();
     m_feeder->ResetEnd();
     if (m_bPaused && m_bPlaying)
@@ -186,6 +192,9 @@ int32_t CAVFileProce::SetFolderTime(int32_t seconds)
     m_source->Moved();
     m_stepper->Clear();
     m_bSteppedBack = false;
+    PlayTime start{}, end{};
+    m_reader.GetTimeRange(&start, &end, nullptr);
+    m_tExpectedPlay = PlayTimeFromSeconds(PlayTimeToSeconds(start) + seconds);
     ClearQueues();
     m_feeder->ResetEnd();
     return 1;
@@ -193,6 +202,7 @@ int32_t CAVFileProce::SetFolderTime(int32_t seconds)
 
 int32_t CAVFileProce::SetFilePlayPos(int32_t seconds)
 {
+    std::this_thread::sleep_for(kPositionPause);
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_bOpened || seconds < 0 || seconds > m_nLengthAtOpen)
         return 0;
@@ -205,7 +215,14 @@ int32_t CAVFileProce::SetFilePlayPos(int32_t seconds)
 int32_t CAVFileProce::SetFileFramePos(int32_t)
 {
     // Recordings cannot be positioned by frame number.
+    std::this_thread::sleep_for(kPositionPause);
     return 0;
+}
+
+PlayTime CAVFileProce::ExpectedPlayTime() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_tExpectedPlay;
 }
 
 int32_t CAVFileProce::SetFramePlayType(int32_t playType)

@@ -4,6 +4,7 @@
 #include "recording/media_frame.h"
 #include "stream/CChDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ql::playback {
@@ -101,6 +102,11 @@ int ChannelSink::QueuedAudio()
         if (d)
             queued += d->Audio().QueuedBlocks();
     return queued;
+}
+
+bool ChannelSink::QueueFullOfSideData()
+{
+    return !m_queue.empty() && std::none_of(m_queue.begin(), m_queue.end(), [](const Queued &q) { return q.video; });
 }
 
 void ChannelSink::Push(const uint8_t *frame, size_t length)

@@ -65,7 +65,9 @@ public:
     bool ShownAndNext(uint64_t *shownUs, uint64_t *nextUs) override;
     int QueuedFrames() override;
     int QueuedAudio() override;
-    bool QueueFullOfSideData() override { return false; }
+    // Side data waits only behind the newest video frame, so a queue without a
+    // video frame holds nothing to pace by.
+    bool QueueFullOfSideData() override;
     void Push(const uint8_t *frames, size_t length) override;
     void ShowOne() override;
     void ReportEnd() override;

@@ -118,8 +118,14 @@ int FileFeeder::Turn(int64_t nowMs)
     if (queued == 0 && m_source.IsEnd() && audio == 0)
         ReportEndOnce();
     else if (queued < kQueueLow && !m_source.IsEnd() && audio < kQueueLow) {
-        if (!ReadAndPush() && queued == 0)
-            ReportEndOnce(); // nothing more can be read in this direction
+        if (!ReadAndPush()) {
+            // Nothing more can be read in this direction: the frames still queued
+            // are shown at the pace of the rest, starting with this round's.
+            if (queued == 0)
+                ReportEndOnce();
+            else
+                m_sink.ShowOne();
+        }
     } else if (m_source.IsEnd()) {
         m_sink.ShowOne(); // the last frames, at the pace of the rest
     }

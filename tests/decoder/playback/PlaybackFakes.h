@@ -63,8 +63,10 @@ public:
 
     int ReadFrame(uint8_t *buffer, size_t capacity, int *length) override
     {
-        if (m_pos >= m_frames.size())
+        if (m_pos >= m_frames.size()) {
+            m_readPastEnd = true;
             return 0;
+        }
         *length = Write(m_frames[m_pos++], buffer, capacity);
         ++reads;
         return 1;
@@ -88,7 +90,8 @@ public:
         }
         return 0;
     }
-    bool IsEnd() const override { return m_pos >= m_frames.size(); }
+    // The recording reader knows its end only once a read has failed.
+    bool IsEnd() const override { return m_pos >= m_frames.size() && (!endKnownLate || m_readPastEnd); }
 
     bool SeekKeyFrameAtOrBefore(uint64_t timeUs) override
     {
@@ -111,6 +114,7 @@ public:
     }
 
     int reads = 0;
+    bool endKnownLate = false;
 
 private:
     // Steps to the n-th key frame after (or before) the last one read.
@@ -136,6 +140,7 @@ private:
     std::vector<Frame> m_frames;
     size_t m_pos = 0;
     size_t m_lastKey = kNone;
+    bool m_readPastEnd = false;
 };
 
 // Takes what the feeder pushes. The decoder it stands for has shown the
@@ -172,6 +177,7 @@ public:
         if (unshown > 0) {
             --unshown;
             shown.push_back(video[video.size() - 1 - size_t(unshown)].number);
+            shownAtMs.push_back(nowMs);
         }
     }
     void ReportEnd() override { ++ends; }
@@ -179,6 +185,7 @@ public:
     std::vector<Frame> video;
     std::vector<int64_t> pushedAtMs;
     std::vector<uint32_t> shown;
+    std::vector<int64_t> shownAtMs;
     int64_t nowMs = 0;
     int queued = 1;
     int audioQueued = 0;

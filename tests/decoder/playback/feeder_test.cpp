@@ -53,6 +53,17 @@ TEST(Feeder, PlaysEveryFrameInOrderAndReportsTheEndOnce)
     EXPECT_TRUE(p.feeder.EndReported());
 }
 
+TEST(Feeder, TheLastFrameKeepsThePaceWhenTheEndIsFoundByAFailedRead)
+{
+    Player p(fake::MakeRecording(fake::EvenTimes(6, 40000), 10));
+    p.source.endKnownLate = true;
+    RunFor(p.feeder, p.sink, 1000);
+    ASSERT_EQ(p.sink.video.size(), 6u);
+    ASSERT_FALSE(p.sink.shown.empty());
+    EXPECT_EQ(p.sink.shown.back(), 5u);
+    EXPECT_NEAR(p.sink.shownAtMs.front() - p.sink.pushedAtMs.back(), 40, 2);
+}
+
 TEST(Feeder, EndWaitsForQueuedAudioWhenAudioMatters)
 {
     Player p(fake::MakeRecording(fake::EvenTimes(3, 40000), 10));

@@ -4,6 +4,7 @@
 
 #include "gen/recording_writer.h"
 #include "playback/AVFileProce.h"
+#include "recording/play_time.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,7 @@ TEST_F(FileEngineTest, SeekingShowsAFrameOfThatSecondWithinAKeyFrameInterval)
         PlayTime at = start;
         at.second += second;
         ASSERT_EQ(engine.SetFilePlayTimePos(at), 1) << second;
+        EXPECT_EQ(ComparePlayTime(engine.ExpectedPlayTime(), at), 0) << second;
         ASSERT_TRUE(window.waitForPictures(1, 5000)) << second;
         const int64_t first = window.numbers().front();
         EXPECT_GE(first, int64_t(second - 1) * kFps) << second;
@@ -220,7 +222,15 @@ TEST_F(FileEngineTest, SeekingShowsAFrameOfThatSecondWithinAKeyFrameInterval)
     }
     PlayTime outside = end;
     outside.hour += 1;
+    const PlayTime before = engine.ExpectedPlayTime();
     EXPECT_EQ(engine.SetFilePlayTimePos(outside), 0);
+    EXPECT_EQ(ComparePlayTime(engine.ExpectedPlayTime(), before), 0) << "a failed seek moves nothing";
+
+    // By second of the file: the expected time is the recording's start plus it.
+    ASSERT_EQ(engine.SetFolderTime(3), 1);
+    PlayTime third = start;
+    third.second += 3;
+    EXPECT_EQ(ComparePlayTime(engine.ExpectedPlayTime(), third), 0);
 }
 
 TEST_F(FileEngineTest, PositionByOutOfRangeSecondsOrByFrameIsRefused)
