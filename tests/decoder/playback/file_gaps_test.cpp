@@ -121,9 +121,9 @@ TEST_F(FileGapsTest, PausesAboveThreeSecondsPlayAsThirtyThreeMilliseconds)
         ASSERT_TRUE(window.waitForMessage(kInfoMsg, 60000)) << "the end of the file";
         worstLateMs = watch.WorstMs();
     }
+    const std::vector<MarkWindow::Shown> shown = window.shown();
     engine.StopPlay();
 
-    const std::vector<MarkWindow::Shown> shown = window.shown();
     ASSERT_EQ(shown.size(), size_t(kPictures));
     for (size_t i = 0; i < shown.size(); ++i)
         ASSERT_EQ(shown[i].number, int64_t(i)) << "every picture, in order";
