@@ -83,7 +83,7 @@ struct DrawLog {
                     dc->format == QL_DRAW_FMT_UYVY ? row[x * 2 + 1] : static_cast<uint8_t>((row[x * 2 + 1] & 0xF8));
             }
         std::lock_guard<std::mutex> guard(self->lock);
-        self->numbers.push_back(readBarcode(luma.data(), dc->width, dc->width));
+        self->numbers.push_back(readBarcode(luma.data(), dc->width, dc->width, dc->height));
     }
 };
 

@@ -49,7 +49,7 @@ TEST(CH264, EveryFrameOfAMinuteClipDecodesToItsOwnNumber)
         const ql::PlanarPicture p = decoder.picture();
         ASSERT_EQ(p.width, 352);
         ASSERT_EQ(p.height, 288);
-        ASSERT_EQ(readBarcode(p.y, p.strideY, p.width), static_cast<int>(i));
+        ASSERT_EQ(readBarcode(p.y, p.strideY, p.width, p.height), static_cast<int>(i));
     }
     EXPECT_EQ(keys, 60);
     EXPECT_EQ(decoder.errorCount(), 0);
@@ -107,7 +107,7 @@ TEST(CH264, CorruptedAccessUnitIsCountedAndThePreviousPictureStays)
     std::vector<uint8_t> luma(size_t(w) * h);
     for (size_t i = 0; i < luma.size(); ++i)
         luma[i] = uyvy[i * 2 + 1];
-    EXPECT_EQ(readBarcode(luma.data(), w, w), 9);
+    EXPECT_EQ(readBarcode(luma.data(), w, w, h), 9);
     EXPECT_EQ(channel.redraw(), 1);  // the last good picture is shown again
 
     // The next key frame brings the stream back.
@@ -116,7 +116,7 @@ TEST(CH264, CorruptedAccessUnitIsCountedAndThePreviousPictureStays)
     ASSERT_TRUE(channel.copyPicture(uyvy, w, h));
     for (size_t i = 0; i < luma.size(); ++i)
         luma[i] = uyvy[i * 2 + 1];
-    EXPECT_EQ(readBarcode(luma.data(), w, w), 25);
+    EXPECT_EQ(readBarcode(luma.data(), w, w, h), 25);
 }
 
 TEST(CH264, GarbageAndEmptyInputAreRefusedWithoutAPicture)
@@ -160,7 +160,7 @@ TEST(CH264, PictureSizeFollowsTheStreamUpToTheLargestSupported)
             EXPECT_EQ(decoder.height(), c.h);
             ASSERT_NE(decoder.GetPacked(true), nullptr);
             const ql::PlanarPicture p = decoder.picture();
-            EXPECT_EQ(readBarcode(p.y, p.strideY, p.width), 0);
+            EXPECT_EQ(readBarcode(p.y, p.strideY, p.width, p.height), 0);
         } else {
             EXPECT_EQ(decoder.errorCount(), errorsBefore + 1);
         }

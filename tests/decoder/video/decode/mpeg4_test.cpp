@@ -23,7 +23,7 @@ TEST(Mpeg4Decoder, OpensFromAKeyFrameAndDecodesEveryFrameAsYv12)
         ASSERT_EQ(decoder.Decode(frames[i].data(), frames[i].size()), 1) << i;
         const ql::PlanarPicture p = decoder.planar();
         ASSERT_TRUE(p.valid());
-        EXPECT_EQ(readBarcode(p.y, p.strideY, p.width), static_cast<int>(i));
+        EXPECT_EQ(readBarcode(p.y, p.strideY, p.width, p.height), static_cast<int>(i));
         // YV12 order: V follows Y, U follows V.
         EXPECT_EQ(p.v, decoder.outputBuffer() + 352 * 288);
         EXPECT_EQ(p.u, decoder.outputBuffer() + 352 * 288 * 5 / 4);

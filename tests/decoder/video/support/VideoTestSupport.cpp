@@ -10,6 +10,10 @@
 
 #include <sys/wait.h>
 
+#include "gen/frame_pattern.h"
+#include "gen/video_encoder.h"
+#include "video/colour/ColourConvert.h"
+
 namespace qltest {
 
 TempDir::TempDir()
@@ -26,11 +30,6 @@ TempDir::~TempDir()
         std::filesystem::remove_all(m_path, ec);
 }
 
-namespace {
-constexpr int kBits = 16;
-constexpr int kBarHeight = 16;
-}  // namespace
-
 void drawBarcodeFrame(int n, int width, int height, std::vector<uint8_t> &yuv)
 {
     const size_t ySize = size_t(width) * height;
@@ -38,43 +37,14 @@ void drawBarcodeFrame(int n, int width, int height, std::vector<uint8_t> &yuv)
     yuv.assign(ySize + size_t(cw) * ch * 2, 0);
     uint8_t *y = yuv.data();
     uint8_t *u = y + ySize;
-    uint8_t *v = u + size_t(cw) * ch;
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < width; ++c)
-            y[size_t(r) * width + c] = static_cast<uint8_t>(48 + ((c + r + n * 3) % 160));
-    for (int r = 0; r < ch; ++r)
-        for (int c = 0; c < cw; ++c) {
-            u[size_t(r) * cw + c] = static_cast<uint8_t>(96 + (c * 64 / cw));
-            v[size_t(r) * cw + c] = static_cast<uint8_t>(96 + (r * 64 / ch));
-        }
-    const int cell = width / kBits;
-    for (int bit = 0; bit < kBits; ++bit) {
-        const uint8_t value = (n >> bit) & 1 ? 235 : 16;
-        for (int r = 0; r < kBarHeight; ++r)
-            for (int c = bit * cell; c < (bit + 1) * cell; ++c)
-                y[size_t(r) * width + c] = value;
-    }
-    for (int r = 0; r < kBarHeight / 2; ++r)
-        for (int c = 0; c < cw; ++c) {
-            u[size_t(r) * cw + c] = 128;
-            v[size_t(r) * cw + c] = 128;
-        }
+    recgen::VideoEncoder::DrawPicture(0, static_cast<uint32_t>(n), width, height, y, width, u, u + size_t(cw) * ch,
+                                      cw);
 }
 
-int readBarcode(const uint8_t *y, int stride, int width)
+int readBarcode(const uint8_t *y, int stride, int width, int height)
 {
-    const int cell = width / kBits;
-    int n = 0;
-    for (int bit = 0; bit < kBits; ++bit) {
-        int sum = 0;
-        for (int r = 4; r < 12; ++r)
-            for (int c = bit * cell + cell / 4; c < (bit + 1) * cell - cell / 4; ++c)
-                sum += y[size_t(r) * stride + c];
-        const int count = 8 * (cell - 2 * (cell / 4));
-        if (sum / count > 128)
-            n |= 1 << bit;
-    }
-    return n;
+    recgen::FrameMark mark;
+    return recgen::ReadFrameMark(y, width, height, stride, &mark) ? static_cast<int>(mark.frame) : -1;
 }
 
 bool run(const std::string &command)
@@ -251,8 +221,8 @@ int barcodeOfRgb(const std::vector<uint8_t> &rgb, int width, int height)
 {
     std::vector<uint8_t> luma(size_t(width) * height);
     for (size_t i = 0; i < luma.size(); ++i)
-        luma[i] = uint8_t((299 * rgb[i * 3] + 587 * rgb[i * 3 + 1] + 114 * rgb[i * 3 + 2]) / 1000);
-    return readBarcode(luma.data(), width, width);
+        luma[i] = uint8_t(ql::rgbToYuvBt601(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]).y);
+    return readBarcode(luma.data(), width, width, height);
 }
 
 }  // namespace qltest

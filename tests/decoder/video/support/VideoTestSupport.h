@@ -1,6 +1,7 @@
-// Test material for the video pipeline: H.264 clips whose every picture carries
-// its frame number as a barcode (made with the ffmpeg program), an access-unit
-// splitter for Annex B streams and picture comparison.
+// Test material for the video pipeline: H.264 clips of the recording generator's
+// pictures, each carrying its frame number in the generator's frame mark (encoded
+// with the ffmpeg program), an access-unit splitter for Annex B streams and
+// picture comparison.
 #pragma once
 
 #include <cstddef>
@@ -27,11 +28,11 @@ private:
     std::string m_path;
 };
 
-// Luma/chroma of frame n of the generated clips: a moving gradient with the frame
-// number in a barcode of 16 cells along the top.
+// Frame n of the generated clips: the recording generator's picture of channel 0,
+// whose frame mark carries n.
 void drawBarcodeFrame(int n, int width, int height, std::vector<uint8_t> &yuv420);
-// Reads the frame number back from a decoded luma plane.
-int readBarcode(const uint8_t *y, int stride, int width);
+// Reads the frame number back from a decoded luma plane; -1 when there is no valid mark.
+int readBarcode(const uint8_t *y, int stride, int width, int height);
 
 // Writes an H.264 Annex B file of `frames` barcode pictures (no B-frames, a key
 // frame every `gop` pictures). False when ffmpeg failed.
