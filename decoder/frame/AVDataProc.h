@@ -55,6 +55,12 @@ public:
     virtual int32_t GetExceptionCount(int32_t channel, int32_t *count);
     virtual int32_t DrawBMPInfo(int32_t channel, const BmpInfoEntry *entries, int32_t count);
 
+    // True on the decode thread of one of the channel decoders.
+    bool OnOwnThread() const;
+    // Stops the channel decoders' threads and forgets the application's callbacks
+    // (the handle is being released from one of those threads).
+    void QuietForRelease();
+
     virtual int32_t SetPlayRate(int32_t rate, int32_t flag);
     virtual int32_t GetVideoSize(int32_t *width, int32_t *height, int32_t channel);
     virtual int32_t SetDrawWindowMode(int32_t mode);

@@ -13,6 +13,19 @@ CDecoderHanlde::~CDecoderHanlde()
     m_pMulPlay.reset();
 }
 
+bool CDecoderHanlde::OnOwnThread() const
+{
+    return (m_pFileProce && m_pFileProce->OnOwnThread()) || (m_pDataProc && m_pDataProc->OnOwnThread());
+}
+
+void CDecoderHanlde::QuietForRelease()
+{
+    if (m_pFileProce)
+        m_pFileProce->QuietForRelease();
+    if (m_pDataProc)
+        m_pDataProc->QuietForRelease();
+}
+
 namespace {
 template <class T>
 bool AttachInto(std::unique_ptr<T> &member, std::unique_ptr<T> engine)

@@ -34,6 +34,13 @@ public:
     CAVDataProc *StreamEngine() const { return m_pDataProc.get(); }
     CMulPlay *MulEngine() const { return m_pMulPlay.get(); }
 
+    // True on a thread of one of the engines (where the library calls back into
+    // the application).
+    bool OnOwnThread() const;
+    // Before the handle is released on its own thread: stops play and forgets the
+    // application's callbacks, so none is called once it closed the handle.
+    void QuietForRelease();
+
 private:
     std::unique_ptr<CAVFileProce> m_pFileProce;
     std::unique_ptr<CAVDataProc> m_pDataProc;

@@ -12,14 +12,17 @@ namespace ql {
 template <class T>
 class HandleRegistry {
 public:
-    // Takes ownership and returns the pointer handed to the caller.
-    T *Add(std::unique_ptr<T> object)
+    // Takes ownership and returns the pointer handed to the caller. release, when
+    // given, destroys the object once its last reference is gone.
+    T *Add(std::unique_ptr<T> object, void (*release)(T *) = nullptr)
     {
         T *raw = object.get();
         if (!raw)
             return nullptr;
+        std::shared_ptr<T> shared = release ? std::shared_ptr<T>(object.release(), release)
+                                            : std::shared_ptr<T>(std::move(object));
         std::lock_guard<std::mutex> guard(m_lock);
-        m_mapLive.emplace(raw, std::shared_ptr<T>(std::move(object)));
+        m_mapLive.emplace(raw, std::move(shared));
         return raw;
     }
 

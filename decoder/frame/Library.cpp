@@ -1,5 +1,6 @@
 #include "frame/Library.h"
 
+#include "frame/DeferredRelease.h"
 #include "frame/Resources.h"
 #include "ql/platform.h"
 
@@ -19,6 +20,8 @@ struct LibraryState {
     HandleRegistry<CCaptureRBGImage> captures;
     HandleRegistry<CAudioCapture> audioCaptures;
     HandleRegistry<CCreateFileIndex> indexJobs;
+
+    DeferredRelease releaser;
 };
 
 // Destroys every object of a kind left open, outside the set's lock.
@@ -78,12 +81,18 @@ void LibraryUnload()
     // Objects the application left open are closed here, so that no thread of
     // theirs outlives the library.
     CloseAll(state.decoders, "decoder handle");
+    state.releaser.Finish();
     CloseAll(state.avis, "conversion job");
     CloseAll(state.captures, "capture object");
     CloseAll(state.audioCaptures, "audio capture");
     CloseAll(state.indexJobs, "index job");
     std::lock_guard<std::mutex> guard(state.stateLock);
     state.fonts = FontResources();
+}
+
+DeferredRelease &DecoderReleaser()
+{
+    return State().releaser;
 }
 
 HandleRegistry<CDecoderHanlde> &DecoderHandles()

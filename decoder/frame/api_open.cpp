@@ -1,4 +1,5 @@
 // Exports that open and close decoder handles.
+#include "frame/DeferredRelease.h"
 #include "frame/DeviceTypes.h"
 #include "frame/Dispatch.h"
 
@@ -12,7 +13,7 @@ QL_HDECODER OpenHandle(Open &&open)
     auto handle = std::make_unique<CDecoderHanlde>();
     if (!open(*handle))
         return nullptr;
-    return ql::DecoderHandles().Add(std::move(handle));
+    return ql::DecoderHandles().Add(std::move(handle), &ql::ReleaseDecoderHandle);
 }
 
 } // namespace
@@ -69,6 +70,11 @@ int32_t QL_CloseFileDecoder(QL_HDECODER handle)
             return 0;
         if (!ql::DecoderHandles().Remove(handle))
             return 0; // closed by another thread meanwhile
+        // While another call still uses the handle, or when closing from a
+        // callback on the handle's own thread, the engine closes as the handle is
+        // destroyed (after that call or callback has returned).
+        if (h.use_count() > 1 || h->OnOwnThread())
+            return 1;
         if (CAVFileProce *f = h->FileEngine())
             f->Close();
         else

@@ -343,6 +343,26 @@ int32_t CAVFileProce::GetFileTimeRange(PlayTime *start, PlayTime *end, int32_t *
     return result;
 }
 
+bool CAVFileProce::OnOwnThread() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_feeder && m_feeder->OnThread();
+}
+
+void CAVFileProce::QuietForRelease()
+{
+    // On the feeder thread nothing replaces the feeder or the decoders: only
+    // Close does, and the handle is no longer reachable to call it.
+    if (m_feeder)
+        m_feeder->SetPlaying(false);
+    for (auto &d : m_pChDecoder)
+        if (d)
+            d->DropCallbacks();
+    std::lock_guard<std::mutex> report(m_reportLock);
+    m_hReportWnd = nullptr;
+    m_pReportCallback = nullptr;
+}
+
 CChDecoder *CAVFileProce::Decoder(int slot)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);

@@ -95,6 +95,12 @@ public:
     PlayTime ExpectedPlayTime() const;
     bool IsPlaying() const { return m_bPlaying; }
     bool IsOpened() const { return m_bOpened; }
+    // True on the feeder thread (where the play-information callback runs).
+    bool OnOwnThread() const;
+    // Called on the feeder thread when the handle is released there: play stops
+    // and the application's callbacks are forgotten. Takes no lock the feeder
+    // may be waited for under.
+    void QuietForRelease();
     // The time stamp (us from the start of the file) of the frame last shown.
     uint64_t ShownUs() const;
     // The channel decoder of a slot, or null (tests).

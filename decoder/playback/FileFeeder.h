@@ -68,6 +68,7 @@ public:
 
     bool Start();
     void Stop();
+    bool OnThread() const { return m_thread.is_current(); }
 
     void SetPlaying(bool playing) { m_bPlaying = playing; }
     void SetPaused(bool paused) { m_bPaused = paused; }

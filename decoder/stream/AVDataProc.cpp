@@ -72,6 +72,28 @@ CChDecoder *CAVDataProc::Slot(int32_t slot)
     return SlotLocked(slot);
 }
 
+bool CAVDataProc::OnOwnThread() const
+{
+    Guard guard(m_lock);
+    for (const DecoderPtr &d : m_pChDecoder)
+        if (d && d->OnDecodeThread())
+            return true;
+    for (const DecoderPtr &d : m_vRetired)
+        if (d->OnDecodeThread())
+            return true;
+    return false;
+}
+
+void CAVDataProc::QuietForRelease()
+{
+    Guard guard(m_lock);
+    for (const DecoderPtr &d : m_pChDecoder)
+        if (d) {
+            d->DropCallbacks();
+            d->RequestStop();
+        }
+}
+
 void CAVDataProc::RetireLocked(int32_t slot)
 {
     DecoderPtr &d = m_pChDecoder[static_cast<size_t>(slot)];

@@ -91,6 +91,15 @@ void CChDecoder::SetBFrameCallBack(void *user, BinaryFrameCallback callback)
     m_pBFrameUser = user;
 }
 
+void CChDecoder::DropCallbacks()
+{
+    SetFrameCallBack(nullptr, nullptr);
+    SetBFrameCallBack(nullptr, nullptr);
+    m_video.display().SetDrawCallBack(nullptr, nullptr);
+    for (int i = 0; i < 4; ++i)
+        m_video.splitDisplay(i).SetDrawCallBack(nullptr, nullptr);
+}
+
 void CChDecoder::SetPreStep(std::function<void()> hook)
 {
     std::lock_guard<std::mutex> guard(m_callbackLock);

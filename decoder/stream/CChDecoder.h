@@ -57,6 +57,9 @@ public:
     void SetWindow(QL_HWND window);
     void SetFrameCallBack(void *user, FrameInfoCallback callback);
     void SetBFrameCallBack(void *user, BinaryFrameCallback callback);
+    // Forgets every callback of the application (frame, side data, draw); safe
+    // from inside any of them.
+    void DropCallbacks();
     // Runs on the decode thread before each pacing step (the stream engine drains
     // its source buffer there).
     void SetPreStep(std::function<void()> hook);

@@ -142,6 +142,7 @@ int ChannelVideo::presentLocked()
 
 int ChannelVideo::showH264(const uint8_t *data, size_t length, bool keyFrame, bool present)
 {
+    std::lock_guard<std::mutex> lock(m_pictureLock);
     if (!m_h264) {
         if (!keyFrame)
             return 0;
@@ -151,7 +152,6 @@ int ChannelVideo::showH264(const uint8_t *data, size_t length, bool keyFrame, bo
             return 0;
         }
     }
-    std::lock_guard<std::mutex> lock(m_pictureLock);
     if (!m_h264->DecodeFrame(data, length) || m_h264->errorFlag())
         return 0;
     const PlanarPicture picture = m_h264->picture();
@@ -229,11 +229,13 @@ int ChannelVideo::blank()
 
 bool ChannelVideo::hasH264() const
 {
+    std::lock_guard<std::mutex> lock(m_pictureLock);
     return m_h264 != nullptr;
 }
 
 int ChannelVideo::exceptionCount() const
 {
+    std::lock_guard<std::mutex> lock(m_pictureLock);
     return m_h264 ? m_h264->errorCount() : 0;
 }
 

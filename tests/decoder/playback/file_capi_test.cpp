@@ -124,6 +124,48 @@ TEST_F(FileHandles, PlaysToTheEndReportedOnceToWindowAndCallback)
     EXPECT_EQ(QL_CloseFileDecoder(h), 1);
 }
 
+// Closes the handle from inside a callback the library makes on the handle's
+// own thread, as applications do on the end of a file.
+struct CloseFromCallback {
+    QL_HDECODER handle = nullptr;
+    std::atomic<int> result{-1};
+    std::atomic<int> calls{0};
+    void Close()
+    {
+        if (calls++ == 0)
+            result = QL_CloseFileDecoder(handle);
+    }
+    static void OnEnd(intptr_t user, intptr_t, intptr_t) { reinterpret_cast<CloseFromCallback *>(user)->Close(); }
+    static void OnFrame(void *user, const void *, const char *, uint32_t, uint32_t)
+    {
+        static_cast<CloseFromCallback *>(user)->Close();
+    }
+};
+
+TEST_F(FileHandles, ClosingFromItsOwnCallbacksIsSafe)
+{
+    for (const bool onEnd : {true, false}) {
+        int32_t channels = 1;
+        CloseFromCallback closer;
+        closer.handle = QL_OpenFileDecoderEx(s_path.c_str(), &channels);
+        ASSERT_NE(closer.handle, nullptr);
+        ql::HeadlessWindow window(352, 288);
+        if (onEnd)
+            QL_RegistFilePlayInfoCallBack(closer.handle, reinterpret_cast<intptr_t>(&closer), &CloseFromCallback::OnEnd);
+        else
+            QL_SetFrameCallBack(closer.handle, &closer, &CloseFromCallback::OnFrame);
+        ASSERT_EQ(QL_FileStartPlay(closer.handle, window.handle()), 1);
+        for (int i = 0; i < 400 && closer.result < 0; ++i)
+            usleep(50000);
+        EXPECT_EQ(closer.result, 1) << (onEnd ? "end report" : "frame callback");
+        int32_t type = 0, sub = 0;
+        EXPECT_EQ(QL_GetFileType(closer.handle, &type, &sub), 0) << "the handle is gone";
+        EXPECT_EQ(QL_CloseFileDecoder(closer.handle), 0);
+        usleep(300000); // the engine is torn down on another thread meanwhile
+        EXPECT_EQ(closer.calls, 1);
+    }
+}
+
 TEST_F(FileHandles, OlderTypeRefusesSlowRatesWithTheFlag)
 {
     // An ASF body under a ".mad" name of the older layout.

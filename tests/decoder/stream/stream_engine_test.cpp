@@ -4,6 +4,7 @@
 
 #include "QUOLAN_Decoder.h"
 #include "frame/AVDataProc.h"
+#include "frame/DeferredRelease.h"
 #include "frame/Library.h"
 #include "stream/CChDecoder.h"
 
@@ -182,6 +183,37 @@ TEST(StreamEngine, PushedRecordingIsShownInOrderWithSideDataToTheCallback)
     const std::vector<int64_t> gaps = Gaps(window.present_times_us());
     EXPECT_GE(Mean(gaps, 0, gaps.size()), 0.85 * 40000);
     EXPECT_EQ(QL_CloseDecoder(h), 1);
+}
+
+// An application closing the handle from a callback on its decode thread.
+struct CloseInCallback {
+    QL_HDECODER handle = nullptr;
+    std::atomic<int> calls{0};
+    std::atomic<int> result{-1};
+    static void Draw(const QL_DRAW_CONTEXT *, void *user)
+    {
+        auto *self = static_cast<CloseInCallback *>(user);
+        if (self->calls++ == 0)
+            self->result = QL_CloseDecoder(self->handle);
+    }
+};
+
+TEST(StreamEngine, ClosingFromItsOwnDrawCallbackIsSafeAndEndsTheCallbacks)
+{
+    ql::HeadlessWindow window(352, 288, true);
+    CloseInCallback closer;
+    closer.handle = QL_OpenDecoder(6, 12);
+    ASSERT_NE(closer.handle, nullptr);
+    QL_SetDrawCallBack(closer.handle, 0, &CloseInCallback::Draw, &closer);
+    ASSERT_EQ(QL_StartDecode(closer.handle, 0, window.handle(), 0, 1), 1);
+    PushClip(closer.handle, 30, 1000000, 40000);
+    ASSERT_TRUE(WaitFor([&] { return closer.result >= 0; }));
+    EXPECT_EQ(closer.result, 1);
+    EXPECT_EQ(QL_VOD_GetBufferFrameNum(closer.handle), 0) << "the handle is gone";
+    EXPECT_EQ(QL_CloseDecoder(closer.handle), 0);
+    ASSERT_TRUE(WaitFor([&] { return ql::DecoderReleaser().Pending() == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(closer.calls, 1) << "no callback after the close";
 }
 
 TEST(StreamEngine, WholeFramesPushedPastTheParsersAreQueued)
