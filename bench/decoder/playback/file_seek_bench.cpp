@@ -1,16 +1,18 @@
 // Seeking and stepping back in a long 704x576 recording through the decoder
 // library's exports, side by side with ffmpeg decoding the same group of
-// pictures (`ffmpeg -threads 1 -ss T -i FILE -frames:v N -f null -`).
+// pictures.
 //
 //   seek:      QL_SetFilePlayTimePos on a paused file until its first picture is
 //              presented, median over the random seeks; against ffmpeg's time
-//              to decode one picture.
+//              to decode one key frame (the picture a seek shows first).
 //   step back: QL_FilePlayOneByOneBack from the 13th frame of a group (decodes
-//              the 12 frames before it), then a second step back (from the
-//              decoded group); against ffmpeg's time to decode those 12.
-// ffmpeg's time per picture is that of a 60 s run (`-threads 1 -t 60 -f null`)
-// less its start-up (the same command for one picture), divided by the
-// pictures: a process per seek would measure mostly ffmpeg's start-up.
+//              the key frame and the 11 frames after it), then a second step
+//              back (from the decoded group); against ffmpeg's time to decode
+//              a key frame and 11 other pictures.
+// ffmpeg's times are those of long runs (`-threads 1 -frames:v N -f null`, and
+// with `-skip_frame nokey` for key frames) less their start-up (the same
+// command for one picture), divided by the pictures: a process per seek would
+// measure mostly ffmpeg's start-up.
 //
 // Usage: bench_file_seek [--seconds N] [--seeks N] [--file REC.asf]
 //   --seconds  length of the generated recording (default 600; 3600 = one hour)
@@ -84,10 +86,12 @@ PlayTime At(const PlayTime &start, int seconds)
     return p;
 }
 
-double FfmpegMs(const std::string &file, int frames)
+// keyOnly: ffmpeg decodes the key frames alone (-skip_frame nokey).
+double FfmpegMs(const std::string &file, int frames, bool keyOnly = false)
 {
-    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i '" + file +
-                                "' -an -frames:v " + std::to_string(frames) + " -f null - >/dev/null 2>&1";
+    const std::string command = std::string("ffmpeg -nostdin -hide_banner -loglevel error -threads 1 ") +
+                                (keyOnly ? "-skip_frame nokey " : "") + "-i '" + file + "' -an -frames:v " +
+                                std::to_string(frames) + " -f null - >/dev/null 2>&1";
     const auto a = Clock::now();
     const int status = std::system(command.c_str());
     const auto b = Clock::now();
@@ -139,7 +143,7 @@ int main(int argc, char **argv)
 
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> pick(1, std::max(2, seconds - 2));
-    std::vector<double> seekMs, backMs, backCachedMs, ffOneMs, ffRunMs;
+    std::vector<double> seekMs, backMs, backCachedMs, ffOneMs, ffRunMs, ffKeyOneMs, ffKeyRunMs;
     for (int i = 0; i < seeks; ++i) {
         const int second = pick(random);
         const PlayTime t = At(start, second);
@@ -163,9 +167,12 @@ int main(int argc, char **argv)
         QL_PausePlay(h, 1);
     }
     constexpr int kRunPictures = 60 * 25;
+    const int keyPictures = std::min(seconds, 300); // a key frame a second
     for (int i = 0; i < 3; ++i) {
         ffOneMs.push_back(FfmpegMs(file, 1));
         ffRunMs.push_back(FfmpegMs(file, kRunPictures));
+        ffKeyOneMs.push_back(FfmpegMs(file, 1, true));
+        ffKeyRunMs.push_back(FfmpegMs(file, keyPictures, true));
     }
     QL_FileStopPlay(h);
     QL_CloseFileDecoder(h);
@@ -175,14 +182,19 @@ int main(int argc, char **argv)
 
     const double seek = Median(seekMs), back = Median(backMs), cached = Median(backCachedMs);
     const double perPicture = std::max(0.001, (Median(ffRunMs) - Median(ffOneMs)) / (kRunPictures - 1));
-    const double ffSeek = perPicture, ffBack = perPicture * kStepsIntoGroup;
+    // A seek shows the key frame of its group first: ffmpeg's time for a key frame.
+    const double perKeyPicture =
+        std::max(0.001, (Median(ffKeyRunMs) - Median(ffKeyOneMs)) / std::max(1, keyPictures - 1));
+    const double ffSeek = perKeyPicture, ffBack = perKeyPicture + perPicture * (kStepsIntoGroup - 1);
     std::printf("ffmpeg: %.3f ms a picture (%d pictures in %.1f ms, start-up %.1f ms)\n", perPicture, kRunPictures,
                 Median(ffRunMs), Median(ffOneMs));
+    std::printf("ffmpeg: %.3f ms a key frame (%d key frames in %.1f ms, start-up %.1f ms)\n", perKeyPicture,
+                keyPictures, Median(ffKeyRunMs), Median(ffKeyOneMs));
     std::printf("recording: %d s, 704x576, %zu seeks\n", seconds, seekMs.size());
-    std::printf("seek to first picture      median %8.2f ms   ffmpeg (seek + 1 picture) %8.2f ms   ratio %.2f\n",
+    std::printf("seek to first picture      median %8.2f ms   ffmpeg (1 key frame)      %8.2f ms   ratio %.2f\n",
                 seek, ffSeek, ffSeek > 0 ? seek / ffSeek : 0.0);
-    std::printf("step back (decodes group)  median %8.2f ms   ffmpeg (%d pictures)        %8.2f ms   ratio %.2f\n",
-                back, kStepsIntoGroup, ffBack, ffBack > 0 ? back / ffBack : 0.0);
+    std::printf("step back (decodes group)  median %8.2f ms   ffmpeg (key + %d pictures)  %8.2f ms   ratio %.2f\n",
+                back, kStepsIntoGroup - 1, ffBack, ffBack > 0 ? back / ffBack : 0.0);
     std::printf("step back (decoded group)  median %8.2f ms\n", cached);
     return 0;
 }
