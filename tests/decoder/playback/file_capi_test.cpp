@@ -1,5 +1,8 @@
 // File handles through the shared library and its public header, as an
 // application uses them. The recording comes from the orx tool's demo disk.
+#include "PlayInfoCalls.h"
+
+#include "../recording/asf_fixture.h"
 #include "QUOLAN_Decoder.h"
 #include "ql/headless_window.h"
 
@@ -39,18 +42,6 @@ protected:
 
 fs::path FileHandles::s_dir;
 std::string FileHandles::s_path;
-
-struct Calls {
-    std::atomic<int> n{0};
-    std::atomic<intptr_t> w{0}, l{0};
-    static void Fn(intptr_t user, intptr_t w, intptr_t l)
-    {
-        auto *c = reinterpret_cast<Calls *>(user);
-        c->w = w;
-        c->l = l;
-        ++c->n;
-    }
-};
 
 } // namespace
 
@@ -97,9 +88,9 @@ TEST_F(FileHandles, PlaysToTheEndReportedOnceToWindowAndCallback)
     QL_HDECODER h = QL_OpenFileDecoderEx(s_path.c_str(), &channels);
     ASSERT_NE(h, nullptr);
     ql::HeadlessWindow window(352, 288);
-    Calls calls;
+    PlayInfoCalls calls;
     EXPECT_EQ(QL_RegistFilePlayInfoMsg(h, window.handle(), kInfoMsg, 0), 1);
-    EXPECT_EQ(QL_RegistFilePlayInfoCallBack(h, reinterpret_cast<intptr_t>(&calls), &Calls::Fn), 1);
+    EXPECT_EQ(QL_RegistFilePlayInfoCallBack(h, calls.user(), &PlayInfoCalls::Fn), 1);
     DecoderParameterBlock block{0, 0};
     EXPECT_EQ(QL_SetDecoderParameter(h, &block), 1);
     ASSERT_EQ(QL_FileStartPlay(h, window.handle()), 1);
@@ -112,9 +103,9 @@ TEST_F(FileHandles, PlaysToTheEndReportedOnceToWindowAndCallback)
     for (const auto &m : window.messages())
         ends += m.msg == kInfoMsg;
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(calls.n, 1);
-    EXPECT_EQ(calls.w, end.wparam);
-    EXPECT_EQ(calls.l, end.lparam);
+    EXPECT_EQ(calls.calls, 1);
+    EXPECT_EQ(calls.wparam, end.wparam);
+    EXPECT_EQ(calls.lparam, end.lparam);
     EXPECT_NE(end.lparam, 0);
     int32_t w = 0, hgt = 0;
     EXPECT_EQ(QL_GetVideoSize(h, &w, &hgt, 0), 1);
@@ -169,13 +160,7 @@ TEST_F(FileHandles, ClosingFromItsOwnCallbacksIsSafe)
 TEST_F(FileHandles, OlderTypeRefusesSlowRatesWithTheFlag)
 {
     // An ASF body under a ".mad" name of the older layout.
-    std::string name(39, '_');
-    name.replace(0, 6, "110512");
-    name.replace(11, 4, "0000");
-    name.replace(16, 6, "102030");
-    name.replace(23, 6, "112030");
-    name.replace(30, 1, "1");
-    name.replace(35, 4, ".mad");
+    const std::string name = OlderMadName();
     const fs::path old = s_dir / name;
     fs::copy_file(s_path, old, fs::copy_options::overwrite_existing);
     QL_HDECODER h = QL_OpenFileDecoder(old.c_str(), 0);

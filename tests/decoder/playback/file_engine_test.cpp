@@ -1,6 +1,9 @@
 // The single-file engine on generated recordings (352x288, 25 frames a second,
 // a key frame each second, every picture marked with its frame number).
 #include "MarkWindow.h"
+#include "PlayInfoCalls.h"
+
+#include "../recording/asf_fixture.h"
 
 #include "gen/recording_writer.h"
 #include "playback/AVFileProce.h"
@@ -67,26 +70,14 @@ protected:
 fs::path FileEngineTest::s_dir;
 std::string FileEngineTest::s_path;
 
-struct EndCallback {
-    std::atomic<int> calls{0};
-    std::atomic<intptr_t> wparam{0}, lparam{0};
-    static void Fn(intptr_t user, intptr_t w, intptr_t l)
-    {
-        auto *self = reinterpret_cast<EndCallback *>(user);
-        self->wparam = w;
-        self->lparam = l;
-        ++self->calls;
-    }
-};
-
 } // namespace
 
 TEST_F(FileEngineTest, PlaysEveryFrameInOrderAndReportsTheEndOnce)
 {
     CAVFileProce engine;
     Open(engine);
-    EndCallback cb;
-    engine.RegistPlayInfoCallBack(reinterpret_cast<intptr_t>(&cb), &EndCallback::Fn);
+    PlayInfoCalls cb;
+    engine.RegistPlayInfoCallBack(cb.user(), &PlayInfoCalls::Fn);
     ASSERT_EQ(engine.StartPlay(window.handle()), 1);
     EXPECT_EQ(engine.StartPlay(window.handle()), 0) << "already playing";
     ASSERT_TRUE(window.waitForMessage(kInfoMsg, 20000));
@@ -336,13 +327,7 @@ TEST_F(FileEngineTest, AFollowerStepsOnlyToASyncTimeInsideItsFile)
 TEST_F(FileEngineTest, OlderTypeRefusesSlowRatesWithTheFlag)
 {
     // An ASF body under a ".mad" name: 30 frames a second by its standard flag.
-    std::string name(39, '_');
-    name.replace(0, 6, "110512");
-    name.replace(11, 4, "0000");
-    name.replace(16, 6, "102030");
-    name.replace(23, 6, "112030");
-    name.replace(30, 1, "1");
-    name.replace(35, 4, ".mad");
+    const std::string name = OlderMadName();
     const fs::path old = s_dir / name;
     fs::copy_file(s_path, old, fs::copy_options::overwrite_existing);
     CAVFileProce engine;

@@ -303,13 +303,7 @@ TEST_F(AsfFileTest, SeeksByTime)
 TEST_F(AsfFileTest, OlderTypesTakeRateAndTimesFromTheirNames)
 {
     // an ASF body under a ".mad" name whose standard flag is 1: 30 frames a second
-    std::string name(39, '_');
-    name.replace(0, 6, "110512");
-    name.replace(11, 4, "0000");
-    name.replace(16, 6, "102030");
-    name.replace(23, 6, "112030");
-    name.replace(30, 1, "1");
-    name.replace(35, 4, ".mad");
+    const std::string name = OlderMadName();
     const fs::path p = write("old/" + name, RegularFrames(2));
     CQLAsfFile r;
     ASSERT_EQ(r.OpenForInfo(p.c_str(), 0), 1);

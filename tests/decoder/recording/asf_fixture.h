@@ -40,4 +40,18 @@ void WriteFixtureAsf(const std::filesystem::path &path, const std::vector<TestFr
 // side data every 200 ms, for the given number of seconds.
 std::vector<TestFrame> RegularFrames(int seconds, int64_t firstMs = 0);
 
+// A file name of the older ".mad" layout: 2011-05-12, 10:20:30 to 11:20:30, rate
+// digits 0000 and standard flag 1 (30 frames a second).
+inline std::string OlderMadName()
+{
+    std::string name(39, '_');
+    name.replace(0, 6, "110512");
+    name.replace(11, 4, "0000");
+    name.replace(16, 6, "102030");
+    name.replace(23, 6, "112030");
+    name.replace(30, 1, "1");
+    name.replace(35, 4, ".mad");
+    return name;
+}
+
 #endif
