@@ -83,20 +83,27 @@ void CQLAsfFile::resetForOpen()
     m_nTimeBase = 0;
 }
 
-int CQLAsfFile::Open(const char *name, int *channelCount, int *channelOut)
+bool CQLAsfFile::openReader(const char *name)
 {
-    if (!name || std::strlen(name) < 4) return 0;
     resetForOpen();
     Guard lock(ql::LibraryLock());
     ASF_LibInit();
     if (ASF_CreateReader(&m_hReader, name) != ASF_OK) {
         m_hReader = nullptr;
-        return 0;
+        return false;
     }
     if (ASF_ReadFileInfo(m_hReader, &m_info) != ASF_OK) {
         destroyReader();
-        return 0;
+        return false;
     }
+    return true;
+}
+
+int CQLAsfFile::Open(const char *name, int *channelCount, int *channelOut)
+{
+    if (!name || std::strlen(name) < 4) return 0;
+    Guard lock(ql::LibraryLock());
+    if (!openReader(name)) return 0;
     {
         // The first video key frame sets the time base.
         std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkBufferSize]);
@@ -137,20 +144,7 @@ void CQLAsfFile::workOutTimes()
 
 int CQLAsfFile::OpenForInfo(const char *name, int channel)
 {
-    if (!name) return 0;
-    resetForOpen();
-    {
-        Guard lock(ql::LibraryLock());
-        ASF_LibInit();
-        if (ASF_CreateReader(&m_hReader, name) != ASF_OK) {
-            m_hReader = nullptr;
-            return 0;
-        }
-        if (ASF_ReadFileInfo(m_hReader, &m_info) != ASF_OK) {
-            destroyReader();
-            return 0;
-        }
-    }
+    if (!name || !openReader(name)) return 0;
     copyName(m_szFileName, name);
     workOutTimes();
     m_nInfoChannel = channel;

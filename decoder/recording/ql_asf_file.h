@@ -88,6 +88,9 @@ private:
 
     // Closes and returns to the state of a new reader (the report target stays).
     void resetForOpen();
+    // Closes what is open, then creates the reader and reads the file information;
+    // false (no reader left) when either fails.
+    bool openReader(const char *name);
     int failRead(int *length, int positionSeconds);
     // The n-th key frame forward (direction +1) or backward (-1) from the position.
     int readKeyFrame(uint8_t *buffer, size_t capacity, int *length, int n, int direction);
