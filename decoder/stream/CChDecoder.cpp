@@ -1,6 +1,7 @@
 #include "stream/CChDecoder.h"
 
 #include "frame/Library.h"
+#include "recording/play_time.h"
 #include "stream/DecodePacing.h"
 #include "stream/StreamTags.h"
 #include "stream/Type4Header.h"
@@ -9,7 +10,6 @@
 #include "ql/thread_message.h"
 
 #include <cstring>
-#include <ctime>
 
 namespace {
 
@@ -18,20 +18,8 @@ constexpr int kWorkAreaSize = CVideoBuffer::kChannelDataSize;
 
 PlayTime PlayTimeOf(uint64_t timeUs)
 {
-    PlayTime t{};
-    std::time_t seconds = static_cast<std::time_t>(timeUs / 1000000);
-    std::tm tm{};
-    if (gmtime_r(&seconds, &tm)) {
-        t.year = tm.tm_year + 1900;
-        t.month = tm.tm_mon + 1;
-        t.day = tm.tm_mday;
-        t.hour = tm.tm_hour;
-        t.minute = tm.tm_min;
-        t.second = tm.tm_sec;
-    }
-    uint64_t micro = timeUs % 1000000;
-    t.usec_low = static_cast<uint32_t>(micro);
-    t.usec_high = 0;
+    PlayTime t = PlayTimeFromSeconds(static_cast<int64_t>(timeUs / 1000000));
+    SetPlayTimeMicroseconds(&t, static_cast<int64_t>(timeUs % 1000000));
     return t;
 }
 

@@ -1,21 +1,10 @@
 #include "file_player.h"
 
-#include <ctime>
+#include "recording/play_time.h"
+
 #include <stdexcept>
 
 namespace orx {
-
-int64_t PlayTimeSeconds(const PlayTime &t)
-{
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-    return static_cast<int64_t>(timegm(&tm));
-}
 
 FilePlayer::FilePlayer(const std::string &path)
 {
@@ -39,23 +28,13 @@ FilePlayer::~FilePlayer()
     QL_CloseFileDecoder(m_handle);
 }
 
-double FilePlayer::LengthSeconds() const { return double(PlayTimeSeconds(m_end) - PlayTimeSeconds(m_start)); }
+double FilePlayer::LengthSeconds() const { return double(PlayTimeToSeconds(m_end) - PlayTimeToSeconds(m_start)); }
 
 bool FilePlayer::Seek(double seconds)
 {
     if (!(seconds >= 0))
         return false;
-    const int64_t whole = static_cast<int64_t>(seconds);
-    const std::time_t at = static_cast<std::time_t>(PlayTimeSeconds(m_start) + whole);
-    std::tm tm{};
-    gmtime_r(&at, &tm);
-    PlayTime t{};
-    t.year = tm.tm_year + 1900;
-    t.month = tm.tm_mon + 1;
-    t.day = tm.tm_mday;
-    t.hour = tm.tm_hour;
-    t.minute = tm.tm_min;
-    t.second = tm.tm_sec;
+    const PlayTime t = PlayTimeFromSeconds(PlayTimeToSeconds(m_start) + static_cast<int64_t>(seconds));
     return QL_SetFilePlayTimePos(m_handle, &t, 0) == 1;
 }
 
@@ -68,7 +47,7 @@ void FilePlayer::OnFrame(void *user, const void *info, const char *, uint32_t, u
         return;
     const auto *t = static_cast<const PlayTime *>(info);
     auto *self = static_cast<FilePlayer *>(user);
-    self->m_nLastFrameUs = PlayTimeSeconds(*t) * 1000000 + t->usec_low;
+    self->m_nLastFrameUs = PlayTimeToSeconds(*t) * 1000000 + t->usec_low;
 }
 
 } // namespace orx

@@ -39,9 +39,6 @@ private:
     std::atomic<int64_t> m_nLastFrameUs{-1};
 };
 
-// Seconds since 1970 of a PlayTime read as UTC (its microsecond part ignored).
-int64_t PlayTimeSeconds(const PlayTime &t);
-
 } // namespace orx
 
 #endif

@@ -18,6 +18,7 @@
 //   --seconds  length of the generated recording (default 600; 3600 = one hour)
 //   --seeks    number of random seeks (default 50)
 #include "gen/recording_writer.h"
+#include "recording/play_time.h"
 
 #include "QUOLAN_Decoder.h"
 #include "ql/window.h"
@@ -28,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -64,27 +64,6 @@ double Median(std::vector<double> v)
 }
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-PlayTime At(const PlayTime &start, int seconds)
-{
-    std::tm tm{};
-    tm.tm_year = start.year - 1900;
-    tm.tm_mon = start.month - 1;
-    tm.tm_mday = start.day;
-    tm.tm_hour = start.hour;
-    tm.tm_min = start.minute;
-    tm.tm_sec = start.second + seconds;
-    const std::time_t t = timegm(&tm);
-    gmtime_r(&t, &tm);
-    PlayTime p{};
-    p.year = tm.tm_year + 1900;
-    p.month = tm.tm_mon + 1;
-    p.day = tm.tm_mday;
-    p.hour = tm.tm_hour;
-    p.minute = tm.tm_min;
-    p.second = tm.tm_sec;
-    return p;
-}
 
 // keyOnly: ffmpeg decodes the key frames alone (-skip_frame nokey).
 double FfmpegMs(const std::string &file, int frames, bool keyOnly = false)
@@ -146,7 +125,7 @@ int main(int argc, char **argv)
     std::vector<double> seekMs, backMs, backCachedMs, ffOneMs, ffRunMs, ffKeyOneMs, ffKeyRunMs;
     for (int i = 0; i < seeks; ++i) {
         const int second = pick(random);
-        const PlayTime t = At(start, second);
+        const PlayTime t = PlayTimeFromSeconds(PlayTimeToSeconds(start) + second);
         const long before = g_presents;
         const auto a = Clock::now();
         if (QL_SetFilePlayTimePos(h, &t, 0) != 1)
