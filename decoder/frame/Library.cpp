@@ -55,6 +55,17 @@ FontResources Fonts()
     return State().fonts;
 }
 
+BitmapFonts GlyphFonts()
+{
+    const FontResources resources = Fonts();
+    BitmapFonts fonts;
+    fonts.narrow = resources.font8x16;
+    fonts.narrowSize = resources.size8x16;
+    fonts.wide = resources.fontGb2312;
+    fonts.wideSize = resources.sizeGb2312;
+    return fonts;
+}
+
 void LibraryLoad()
 {
     FontResources fonts;

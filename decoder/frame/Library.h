@@ -6,6 +6,7 @@
 #include "QUOLAN_Decoder.h"
 #include "frame/DecoderHandle.h"
 #include "frame/HandleRegistry.h"
+#include "video/osd/BitmapFonts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,8 @@ struct FontResources {
     size_t sizeGb2312 = 0;
 };
 FontResources Fonts();
+// The same two fonts as the glyph text draws with them.
+BitmapFonts GlyphFonts();
 
 // Run when the shared library is attached to and detached from a process.
 void LibraryLoad();

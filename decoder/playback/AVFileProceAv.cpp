@@ -6,17 +6,6 @@
 #include "video/capture/VideoImage.h"
 
 namespace {
-ql::BitmapFonts GlyphFonts()
-{
-    const ql::FontResources resources = ql::Fonts();
-    ql::BitmapFonts fonts;
-    fonts.narrow = resources.font8x16;
-    fonts.narrowSize = resources.size8x16;
-    fonts.wide = resources.fontGb2312;
-    fonts.wideSize = resources.sizeGb2312;
-    return fonts;
-}
-
 CChDecoder *Slot(std::array<std::unique_ptr<CChDecoder>, 4> &decoders, int32_t channel)
 {
     return decoders[static_cast<size_t>(((channel % 4) + 4) % 4)].get();
@@ -132,7 +121,7 @@ int32_t CAVFileProce::SetOsd(int32_t line, const char *text, int32_t position, i
         display.glyphText().clear();
         return 1;
     }
-    return display.glyphText().set(text, position, colour, GlyphFonts()) ? 1 : 0;
+    return display.glyphText().set(text, position, colour, ql::GlyphFonts()) ? 1 : 0;
 }
 
 int32_t CAVFileProce::SetOSDString(const char *text)

@@ -15,21 +15,6 @@
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-namespace {
-
-ql::BitmapFonts GlyphFonts()
-{
-    const ql::FontResources resources = ql::Fonts();
-    ql::BitmapFonts fonts;
-    fonts.narrow = resources.font8x16;
-    fonts.narrowSize = resources.size8x16;
-    fonts.wide = resources.fontGb2312;
-    fonts.wideSize = resources.sizeGb2312;
-    return fonts;
-}
-
-} // namespace
-
 CAVDataProc::CAVDataProc() = default;
 
 CAVDataProc::~CAVDataProc()
@@ -451,7 +436,7 @@ int32_t CAVDataProc::SetOsd(int32_t line, const char *text, int32_t position, in
         display->glyphText().clear();
         return 1;
     }
-    return display->glyphText().set(text, position, colour, GlyphFonts()) ? 1 : 0;
+    return display->glyphText().set(text, position, colour, ql::GlyphFonts()) ? 1 : 0;
 }
 
 int32_t CAVDataProc::SetOSDString(const char *text)

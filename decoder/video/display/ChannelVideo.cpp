@@ -10,12 +10,7 @@ namespace ql {
 
 ChannelVideo::ChannelVideo(std::recursive_mutex &libraryLock) : m_libraryLock(libraryLock)
 {
-    const FontResources resources = Fonts();
-    BitmapFonts fonts;
-    fonts.narrow = resources.font8x16;
-    fonts.narrowSize = resources.size8x16;
-    fonts.wide = resources.fontGb2312;
-    fonts.wideSize = resources.sizeGb2312;
+    const BitmapFonts fonts = GlyphFonts();
     m_display.SetBitmapOverlays(&m_bitmaps);
     m_display.SetFonts(fonts);
     for (VideoDisplay &d : m_split) {
