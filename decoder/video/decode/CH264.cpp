@@ -1,7 +1,5 @@
 #include "video/decode/CH264.h"
 
-#include <cstring>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -9,6 +7,7 @@ extern "C" {
 
 #include "ql/platform.h"
 #include "video/colour/ColourConvert.h"
+#include "video/decode/CodecSupport.h"
 
 namespace ql {
 
@@ -43,18 +42,11 @@ bool CH264::Create()
     const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     if (!codec)
         return false;
-    m_context = avcodec_alloc_context3(codec);
+    m_context = OpenLowDelayContext(codec);
     m_frame = av_frame_alloc();
     m_next = av_frame_alloc();
     m_packet = av_packet_alloc();
     if (!m_context || !m_frame || !m_next || !m_packet) {
-        destroy();
-        return false;
-    }
-    // One picture out for every access unit in: no reordering delay, no threads.
-    m_context->thread_count = 1;
-    m_context->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    if (avcodec_open2(m_context, codec, nullptr) < 0) {
         destroy();
         return false;
     }
@@ -77,15 +69,7 @@ bool CH264::DecodeFrame(const uint8_t *data, size_t length)
         countError();
         return false;
     }
-    if (length + AV_INPUT_BUFFER_PADDING_SIZE > m_stream.size())
-        m_stream.resize(length + AV_INPUT_BUFFER_PADDING_SIZE);
-    std::memcpy(m_stream.data(), data, length);
-    std::memset(m_stream.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-
-    av_packet_unref(m_packet);
-    m_packet->data = m_stream.data();
-    m_packet->size = static_cast<int>(length);
-    if (avcodec_send_packet(m_context, m_packet) < 0) {
+    if (!SendPadded(m_context, m_packet, m_stream, data, length)) {
         countError();
         return false;
     }
@@ -119,17 +103,7 @@ bool CH264::DecodeFrame(const uint8_t *data, size_t length)
 
 PlanarPicture CH264::picture() const
 {
-    PlanarPicture p;
-    if (!m_havePicture)
-        return p;
-    p.y = m_frame->data[0];
-    p.u = m_frame->data[1];
-    p.v = m_frame->data[2];
-    p.strideY = m_frame->linesize[0];
-    p.strideUV = m_frame->linesize[1];
-    p.width = m_width;
-    p.height = m_height;
-    return p;
+    return m_havePicture ? PlanarOf(*m_frame) : PlanarPicture{};
 }
 
 const uint8_t *CH264::GetPacked(bool convert)

@@ -8,6 +8,7 @@ extern "C" {
 
 #include "ql/platform.h"
 #include "video/colour/ColourConvert.h"
+#include "video/decode/CodecSupport.h"
 
 namespace ql {
 
@@ -34,16 +35,10 @@ bool Mpeg4Decoder::Open(const uint8_t *keyFrame, size_t length, Output output)
     Close();
     if (!m_codec || !keyFrame || length == 0)
         return false;
-    m_context = avcodec_alloc_context3(m_codec);
+    m_context = OpenLowDelayContext(m_codec);
     m_frame = av_frame_alloc();
     m_packet = av_packet_alloc();
-    if (!m_context || !m_frame || !m_packet) {
-        Close();
-        return false;
-    }
-    m_context->thread_count = 1;
-    m_context->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    if (avcodec_open2(m_context, m_codec, nullptr) < 0 || !decodeInto(keyFrame, length, false)) {
+    if (!m_context || !m_frame || !m_packet || !decodeInto(keyFrame, length, false)) {
         Close();
         return false;
     }
@@ -59,13 +54,7 @@ bool Mpeg4Decoder::Open(const uint8_t *keyFrame, size_t length, Output output)
 
 bool Mpeg4Decoder::decodeInto(const uint8_t *data, size_t length, bool store)
 {
-    m_input.resize(length + AV_INPUT_BUFFER_PADDING_SIZE);
-    std::memcpy(m_input.data(), data, length);
-    std::memset(m_input.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    av_packet_unref(m_packet);
-    m_packet->data = m_input.data();
-    m_packet->size = static_cast<int>(length);
-    if (avcodec_send_packet(m_context, m_packet) < 0)
+    if (!SendPadded(m_context, m_packet, m_input, data, length))
         return false;
     bool got = false;
     while (avcodec_receive_frame(m_context, m_frame) >= 0) {
@@ -96,14 +85,7 @@ void Mpeg4Decoder::storeFrame()
 {
     if (m_frame->width != m_width || m_frame->height != m_height)
         return;  // a new format needs a new Open
-    PlanarPicture p;
-    p.y = m_frame->data[0];
-    p.u = m_frame->data[1];
-    p.v = m_frame->data[2];
-    p.strideY = m_frame->linesize[0];
-    p.strideUV = m_frame->linesize[1];
-    p.width = m_width;
-    p.height = m_height;
+    const PlanarPicture p = PlanarOf(*m_frame);
     if (m_output == Output::Uyvy) {
         packI420ToUyvy(p, PictureRect{0, 0, m_width, m_height}, m_buffer.data(), m_width * 2);
         return;
