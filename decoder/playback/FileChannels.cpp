@@ -3,6 +3,7 @@
 #include "frame/Library.h"
 #include "recording/media_frame.h"
 #include "stream/CChDecoder.h"
+#include "video/colour/ColourConvert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,7 +52,13 @@ bool ReaderSource::SeekKeyFrameAtOrBefore(uint64_t timeUs)
 
 H264GopDecoder::H264GopDecoder() : m_h264(ql::LibraryLock()) {}
 
-void H264GopDecoder::Reset() { m_h264.Create(); }
+void H264GopDecoder::Reset()
+{
+    if (m_h264.created())
+        m_h264.Flush();
+    else
+        m_h264.Create();
+}
 
 bool H264GopDecoder::Decode(const uint8_t *data, size_t length, bool, GopPicture *out)
 {
@@ -59,12 +66,13 @@ bool H264GopDecoder::Decode(const uint8_t *data, size_t length, bool, GopPicture
         return false;
     if (!m_h264.DecodeFrame(data, length) || m_h264.errorFlag())
         return false;
-    const uint8_t *packed = m_h264.GetPacked(true);
-    if (!packed)
+    const PlanarPicture picture = m_h264.picture();
+    if (!picture.valid())
         return false;
-    out->width = m_h264.width();
-    out->height = m_h264.height();
-    out->uyvy.assign(packed, packed + static_cast<size_t>(out->width) * 2 * out->height);
+    out->width = picture.width;
+    out->height = picture.height;
+    out->uyvy.resize(static_cast<size_t>(picture.width) * 2 * picture.height);
+    packI420ToUyvy(picture, PictureRect{0, 0, picture.width, picture.height}, out->uyvy.data(), picture.width * 2);
     return true;
 }
 

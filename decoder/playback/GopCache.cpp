@@ -25,15 +25,42 @@ void GopCache::Add(GopPicture picture)
     m_pictures.push_back(std::move(picture));
     while (m_pictures.size() > 1 && m_nBytes > m_nBudget) {
         m_nBytes -= m_pictures.front().uyvy.size();
+        Recycle(std::move(m_pictures.front()));
         m_pictures.pop_front();
+    }
+    while (!m_spare.empty() && m_nBytes + m_nSpareBytes > m_nBudget) {
+        m_nSpareBytes -= m_spare.back().capacity();
+        m_spare.pop_back();
     }
 }
 
 void GopCache::Clear()
 {
+    for (GopPicture &p : m_pictures)
+        Recycle(std::move(p));
     m_pictures.clear();
     m_nBytes = 0;
     m_nUntilUs = 0;
+}
+
+void GopCache::Recycle(GopPicture &&picture)
+{
+    if (picture.uyvy.capacity() == 0 || m_nSpareBytes + picture.uyvy.capacity() > m_nBudget)
+        return;
+    m_nSpareBytes += picture.uyvy.capacity();
+    m_spare.push_back(std::move(picture.uyvy));
+}
+
+GopPicture GopCache::TakeSpare()
+{
+    GopPicture picture;
+    if (!m_spare.empty()) {
+        m_nSpareBytes -= m_spare.back().capacity();
+        picture.uyvy = std::move(m_spare.back());
+        picture.uyvy.clear();
+        m_spare.pop_back();
+    }
+    return picture;
 }
 
 const GopPicture *GopCache::Before(uint64_t timeUs) const
@@ -91,7 +118,7 @@ const GopPicture *GopStepper::StepBack(uint64_t shownUs)
         const uint64_t time = static_cast<uint64_t>(header.timestampUs);
         if (time >= shownUs)
             break;
-        GopPicture picture;
+        GopPicture picture = m_cache.TakeSpare();
         if (m_decoder.Decode(m_buffer.data() + kHeaderSize, static_cast<size_t>(length - kHeaderSize),
                              tag == QL_TAG_VIDEO_KEY, &picture)) {
             picture.timeUs = time;

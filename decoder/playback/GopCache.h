@@ -40,6 +40,9 @@ public:
     // (the newest is always kept).
     void Add(GopPicture picture);
     void Clear();
+    // A picture whose storage comes from one dropped or cleared before, so that
+    // decoding a group again does not allocate it anew.
+    GopPicture TakeSpare();
 
     // The picture just before timeUs, when the run covers that stretch; else null.
     const GopPicture *Before(uint64_t timeUs) const;
@@ -54,6 +57,11 @@ private:
     size_t m_nBytes = 0;
     uint64_t m_nUntilUs = 0;
     std::deque<GopPicture> m_pictures;
+    // Storage of pictures no longer kept; with the kept ones within the budget.
+    std::vector<std::vector<uint8_t>> m_spare;
+    size_t m_nSpareBytes = 0;
+
+    void Recycle(GopPicture &&picture);
 };
 
 // The recording as the stepper reads it: MediaFrames forward from a key frame.

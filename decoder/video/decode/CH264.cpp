@@ -55,6 +55,16 @@ bool CH264::Create()
     return true;
 }
 
+void CH264::Flush()
+{
+    if (m_context)
+        avcodec_flush_buffers(m_context);
+    if (m_frame)
+        av_frame_unref(m_frame);
+    m_havePicture = false;
+    m_errorFlag = false;
+}
+
 void CH264::countError()
 {
     ++m_errorCount;

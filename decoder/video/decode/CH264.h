@@ -28,6 +28,9 @@ public:
     // Destroys any previous instance and opens a new one. Returns true on success.
     bool Create();
     bool created() const { return m_context != nullptr; }
+    // Forgets the pictures decoded so far, so decoding can start again at a key
+    // frame without creating the decoder anew.
+    void Flush();
 
     // Decodes one access unit. True when a picture came out; errorFlag() then tells
     // whether it is damaged. Undecodable input counts as an error.
