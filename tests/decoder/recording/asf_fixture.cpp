@@ -7,19 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "orx-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
-
 std::vector<uint8_t> FixturePayload(size_t index, uint32_t size)
 {
     std::vector<uint8_t> p(size);

@@ -3,6 +3,8 @@
 #ifndef ORX_TESTS_ASF_FIXTURE_H
 #define ORX_TESTS_ASF_FIXTURE_H
 
+#include "../../TempDir.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,18 +17,6 @@ struct TestFrame {
     int64_t ms;
     bool key;
     uint32_t size;
-};
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::filesystem::path &path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
 };
 
 // The payload a fixture frame carries: its index in the list repeated, so a test

@@ -149,7 +149,7 @@ TEST(JpegSnapshot, RefusesBadPathsAndReportsFilesThatCannotBeWritten)
 
     EXPECT_EQ(ql::captureJpegSnapshot(shown.channel, nullptr, 80), 0);
     EXPECT_EQ(ql::captureJpegSnapshot(shown.channel, "", 80), 0);
-    const std::string longPath = dir.path() + "/" + std::string(510 - dir.path().size(), 'a');
+    const std::string longPath = dir.file(std::string(510 - dir.path().string().size(), 'a'));
     EXPECT_EQ(longPath.size(), 511u);
     const std::string tooLong = longPath + "b";
     EXPECT_EQ(ql::captureJpegSnapshot(shown.channel, tooLong.c_str(), 80), 0);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -15,20 +14,6 @@
 #include "video/colour/ColourConvert.h"
 
 namespace qltest {
-
-TempDir::TempDir()
-{
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orx-video-XXXXXX").string();
-    if (mkdtemp(tmpl.data()))
-        m_path = tmpl;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    if (!m_path.empty())
-        std::filesystem::remove_all(m_path, ec);
-}
 
 void drawBarcodeFrame(int n, int width, int height, std::vector<uint8_t> &yuv)
 {

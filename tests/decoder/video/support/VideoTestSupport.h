@@ -9,24 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "../../../TempDir.h"
 #include "video/colour/Picture.h"
 #include "video/osd/BitmapFonts.h"
 
 namespace qltest {
 
-// A fresh private folder under the temp directory, removed on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::string &path() const { return m_path; }
-    std::string file(const std::string &name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using ::TempDir;
 
 // Frame n of the generated clips: the recording generator's picture of channel 0,
 // whose frame mark carries n.
