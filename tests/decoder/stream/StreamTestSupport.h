@@ -1,6 +1,7 @@
 // Builders of pushed streams and a sink that records what the parsers hand on.
 #pragma once
 
+#include "QUOLAN_Decoder.h"
 #include "stream/StreamParser.h"
 #include "stream/StreamTags.h"
 
@@ -26,6 +27,20 @@ inline bool WaitFor(const std::function<bool()> &done, int timeoutMs = 15000)
 }
 
 using Bytes = std::vector<uint8_t>;
+
+// The luma plane of a picture handed to the draw callback: the Y bytes of UYVY;
+// of RGB565 the high byte with its top five (red) bits, enough for a frame mark.
+inline Bytes DrawnLuma(const QL_DRAW_CONTEXT *dc)
+{
+    Bytes luma(static_cast<size_t>(dc->width) * dc->height);
+    for (int y = 0; y < dc->height; ++y) {
+        const uint8_t *row = dc->pixels + static_cast<size_t>(y) * dc->stride;
+        for (int x = 0; x < dc->width; ++x)
+            luma[static_cast<size_t>(y) * dc->width + x] =
+                dc->format == QL_DRAW_FMT_UYVY ? row[x * 2 + 1] : static_cast<uint8_t>(row[x * 2 + 1] & 0xF8);
+    }
+    return luma;
+}
 
 inline void AppendU32(Bytes &out, uint32_t v)
 {

@@ -34,12 +34,7 @@ struct Shown {
     static void Draw(const QL_DRAW_CONTEXT *dc, void *user)
     {
         auto *self = static_cast<Shown *>(user);
-        std::vector<uint8_t> luma(static_cast<size_t>(dc->width) * dc->height);
-        for (int y = 0; y < dc->height; ++y) {
-            const uint8_t *row = dc->pixels + static_cast<size_t>(y) * dc->stride;
-            for (int x = 0; x < dc->width; ++x)
-                luma[static_cast<size_t>(y) * dc->width + x] = row[x * 2 + 1];
-        }
+        const qltest::Bytes luma = qltest::DrawnLuma(dc);
         recgen::FrameMark mark;
         const bool ok = dc->format == QL_DRAW_FMT_UYVY &&
                         recgen::ReadFrameMark(luma.data(), dc->width, dc->height, dc->width, &mark);

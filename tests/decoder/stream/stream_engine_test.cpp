@@ -76,13 +76,7 @@ struct DrawLog {
     static void Callback(const QL_DRAW_CONTEXT *dc, void *user)
     {
         auto *self = static_cast<DrawLog *>(user);
-        std::vector<uint8_t> luma(static_cast<size_t>(dc->width) * dc->height);
-        for (int y = 0; y < dc->height; ++y)
-            for (int x = 0; x < dc->width; ++x) {
-                const uint8_t *row = dc->pixels + static_cast<size_t>(y) * dc->stride;
-                luma[static_cast<size_t>(y) * dc->width + x] =
-                    dc->format == QL_DRAW_FMT_UYVY ? row[x * 2 + 1] : static_cast<uint8_t>((row[x * 2 + 1] & 0xF8));
-            }
+        const Bytes luma = DrawnLuma(dc);
         std::lock_guard<std::mutex> guard(self->lock);
         self->numbers.push_back(readBarcode(luma.data(), dc->width, dc->width, dc->height));
     }
