@@ -2,6 +2,7 @@
 // Speed, rates, seeking and stepping are in AVFileProceControl.cpp.
 #include "playback/AVFileProce.h"
 
+#include "frame/EngineThread.h"
 #include "frame/Library.h"
 #include "recording/play_time.h"
 #include "stream/CChDecoder.h"
@@ -140,6 +141,7 @@ int32_t CAVFileProce::OpenEx(const char *fileName, int32_t *channelCount)
         m_stepper = std::make_unique<GopStepper>(*m_source, *m_gopDecoder);
         m_feeder->SetSkipThreshold(m_params.SkipFrameThreshold);
         m_feeder->SetDecodeVideo(m_bDecodeVideo);
+        m_feeder->SetEngine(this);
         if (!m_feeder->Start()) {
             m_feeder.reset();
             ReleaseDecoders();
@@ -343,11 +345,9 @@ int32_t CAVFileProce::GetFileTimeRange(PlayTime *start, PlayTime *end, int32_t *
     return result;
 }
 
-bool CAVFileProce::OnOwnThread() const
-{
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    return m_feeder && m_feeder->OnThread();
-}
+// Without m_lock: it runs inside application callbacks on the feeder thread,
+// while another thread may hold m_lock and wait for the feeder.
+bool CAVFileProce::OnOwnThread() const { return ql::CurrentEngine() == this; }
 
 void CAVFileProce::QuietForRelease()
 {

@@ -1,6 +1,7 @@
 #include "playback/FileFeeder.h"
 
 #include "QUOLAN_Decoder.h"
+#include "frame/EngineThread.h"
 #include "recording/media_frame.h"
 
 #include "ql/platform.h"
@@ -44,6 +45,7 @@ void FileFeeder::Stop() { m_thread.stop(); }
 
 void FileFeeder::Body(const Event &stop)
 {
+    const EngineThreadMark mark(m_pEngine, this);
     m_pStop = &stop;
     while (!stop.is_set()) {
         const int waitMs = Turn(ql_tick_ms64());

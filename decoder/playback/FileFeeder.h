@@ -68,7 +68,8 @@ public:
 
     bool Start();
     void Stop();
-    bool OnThread() const { return m_thread.is_current(); }
+    // The engine the feeder thread works for (before Start).
+    void SetEngine(const void *engine) { m_pEngine = engine; }
 
     void SetPlaying(bool playing) { m_bPlaying = playing; }
     void SetPaused(bool paused) { m_bPaused = paused; }
@@ -138,6 +139,7 @@ private:
     bool m_bClockStarted = false;   // feeder thread only
     int64_t m_nSleepUntilMs = 0;    // under m_turnLock; 0: no pause pending
     const Event *m_pStop = nullptr; // feeder thread only
+    const void *m_pEngine = nullptr;
 
     std::atomic<bool> m_bPlaying{false};
     std::atomic<bool> m_bPaused{false};

@@ -1,6 +1,7 @@
 // The stream engine: opening, starting and stopping its channel decoders, sound,
 // settings and the picture functions of a stream handle.
 #include "frame/AVDataProc.h"
+#include "frame/EngineThread.h"
 
 #include "frame/Library.h"
 #include "stream/CChDecoder.h"
@@ -57,26 +58,19 @@ CChDecoder *CAVDataProc::Slot(int32_t slot)
     return SlotLocked(slot);
 }
 
-bool CAVDataProc::OnOwnThread() const
-{
-    Guard guard(m_lock);
-    for (const DecoderPtr &d : m_pChDecoder)
-        if (d && d->OnDecodeThread())
-            return true;
-    for (const DecoderPtr &d : m_vRetired)
-        if (d->OnDecodeThread())
-            return true;
-    return false;
-}
+// Both without m_lock: they run inside application callbacks, where another
+// thread may hold m_lock while it waits for the display the callback draws on.
+bool CAVDataProc::OnOwnThread() const { return ql::CurrentEngine() == this; }
 
 void CAVDataProc::QuietForRelease()
 {
-    Guard guard(m_lock);
-    for (const DecoderPtr &d : m_pChDecoder)
-        if (d) {
-            d->DropCallbacks();
-            d->RequestStop();
-        }
+    if (!OnOwnThread())
+        return;
+    // The decoder whose thread this is; the other channels stop when the handle
+    // is torn down, right after.
+    auto *d = static_cast<CChDecoder *>(ql::CurrentWorker());
+    d->DropCallbacks();
+    d->RequestStop();
 }
 
 void CAVDataProc::RetireLocked(int32_t slot)
@@ -120,6 +114,7 @@ CChDecoder *CAVDataProc::CreateSlotLocked(int32_t slot, QL_HWND window, int32_t 
     if (!d->Init())
         return nullptr;
     d->SetChannel(slot);
+    d->SetEngine(this);
     d->SetMirror(m_nPictureMirror != 0);
     d->SetDeviceName(m_szDeviceName);
     d->SetNoCatchUp(noCatchUp != 0);

@@ -1,5 +1,7 @@
 #include "stream/CChDecoder.h"
 
+#include "frame/EngineThread.h"
+
 #include "frame/Library.h"
 #include "recording/play_time.h"
 #include "stream/DecodePacing.h"
@@ -127,6 +129,7 @@ bool CChDecoder::OnDecodeThread() const { return m_thread.is_current(); }
 
 void CChDecoder::ThreadBody(const ql::Event &stop)
 {
+    const ql::EngineThreadMark mark(m_pEngine, this);
     m_work.assign(kWorkAreaSize, 0);
     m_ready.set();
     int64_t lastDecodeMs = ql_tick_ms64();

@@ -63,6 +63,8 @@ public:
     // Runs on the decode thread before each pacing step (the stream engine drains
     // its source buffer there).
     void SetPreStep(std::function<void()> hook);
+    // The engine the decode thread works for (before StartThread).
+    void SetEngine(const void *engine) { m_pEngine = engine; }
 
     // Starts the decode thread; waits up to 3 s for it to report ready (a late
     // thread does not fail the start). 0 when no thread could be created.
@@ -152,6 +154,7 @@ private:
     bool m_bHaveDate = false;
     int m_nDate[3] = {0, 0, 0};
 
+    const void *m_pEngine = nullptr;
     std::atomic<bool> m_bResync{false};
     std::atomic<uint64_t> m_nPresentFromUs{0};
     std::atomic<bool> m_bOwnThread{false};
