@@ -229,6 +229,17 @@ CQLAsfFile::Delivery CQLAsfFile::deliver(ASF_FRAME &frame, FrameType tag, uint8_
     return Delivery::Delivered;
 }
 
+int CQLAsfFile::deliverWithHeader(ASF_FRAME &frame, FrameType tag, uint8_t *buffer, size_t capacity, int *length)
+{
+    const uint32_t size = frame.size;
+    if (deliver(frame, tag, buffer, capacity, true, nullptr) == Delivery::TooLarge) {
+        if (length) *length = 0;
+        return kReadTooLarge;
+    }
+    if (length) *length = static_cast<int>(size + kMediaFrameHeaderSize);
+    return 1;
+}
+
 int CQLAsfFile::failRead(int *length, int positionSeconds)
 {
     m_nPosSeconds = positionSeconds;
@@ -256,13 +267,7 @@ int CQLAsfFile::ReadFrame(uint8_t *buffer, size_t capacity, int *length)
             ASF_FreeFrame(m_hReader, &frame);
             continue;
         }
-        const uint32_t size = frame.size;
-        if (deliver(frame, tag, buffer, capacity, true, nullptr) == Delivery::TooLarge) {
-            if (length) *length = 0;
-            return kReadTooLarge;
-        }
-        if (length) *length = static_cast<int>(size + kMediaFrameHeaderSize);
-        return 1;
+        return deliverWithHeader(frame, tag, buffer, capacity, length);
     }
 }
 
@@ -327,13 +332,7 @@ int CQLAsfFile::readKeyFrame(uint8_t *buffer, size_t capacity, int *length, int 
             ASF_FreeFrame(m_hReader, &frame);
             continue;
         }
-        const uint32_t size = frame.size;
-        if (deliver(frame, kFrameVideoKey, buffer, capacity, true, nullptr) == Delivery::TooLarge) {
-            if (length) *length = 0;
-            return kReadTooLarge;
-        }
-        if (length) *length = static_cast<int>(size + kMediaFrameHeaderSize);
-        return 1;
+        return deliverWithHeader(frame, kFrameVideoKey, buffer, capacity, length);
     }
 }
 

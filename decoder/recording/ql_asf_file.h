@@ -92,6 +92,9 @@ private:
     // false (no reader left) when either fails.
     bool openReader(const char *name);
     int failRead(int *length, int positionSeconds);
+    // One frame with its media-frame header: 1 and the length written, or
+    // kReadTooLarge (length 0) when it does not fit.
+    int deliverWithHeader(ASF_FRAME &frame, FrameType tag, uint8_t *buffer, size_t capacity, int *length);
     // The n-th key frame forward (direction +1) or backward (-1) from the position.
     int readKeyFrame(uint8_t *buffer, size_t capacity, int *length, int n, int direction);
     FrameType tagOf(const ASF_FRAME &frame) const;
