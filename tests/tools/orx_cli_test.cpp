@@ -1,42 +1,24 @@
 // The orx command line: results, exit status and one-line errors.
 #include "../decoder/recording/asf_fixture.h"
+#include "OrxRun.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliResult {
-    int status;
-    std::string out, err;
-};
+using orxtest::CliResult;
+using orxtest::quote;
+using orxtest::slurp;
 
 class OrxCli : public ::testing::Test {
 protected:
     TempDir dir;
 
-    static std::string quote(const std::string &s) { return "'" + s + "'"; }
-    std::string slurp(const fs::path &p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    CliResult run(const std::string &arguments)
-    {
-        const fs::path out = dir.path() / "out.txt", err = dir.path() / "err.txt";
-        const std::string command = quote(ORX_TOOL) + " " + arguments + " >" + quote(out.string()) + " 2>" +
-                                    quote(err.string());
-        const int raw = std::system(command.c_str());
-        return CliResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-    }
+    CliResult run(const std::string &arguments) { return orxtest::runOrx(dir.path(), arguments); }
     static int lines(const std::string &text)
     {
         int n = 0;

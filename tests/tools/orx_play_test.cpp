@@ -1,26 +1,21 @@
 // orx play and orx snapshot on a generated recording.
 #include "../decoder/recording/asf_fixture.h"
+#include "OrxRun.h"
 #include "gen/frame_pattern.h"
 #include "gen/recording_writer.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-    int status;
-    std::string out, err;
-};
+using orxtest::CliResult;
+using orxtest::quote;
+using orxtest::slurp;
 
 class OrxPlay : public ::testing::Test {
 protected:
@@ -34,20 +29,7 @@ protected:
         plan.durationSeconds = 4;
         recgen::WriteRecording(plan);
     }
-    static std::string quote(const std::string &s) { return "'" + s + "'"; }
-    static std::string slurp(const fs::path &p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    Result run(const std::string &arguments)
-    {
-        const fs::path out = dir.path() / "out.txt", err = dir.path() / "err.txt";
-        const std::string command =
-            quote(ORX_TOOL) + " " + arguments + " >" + quote(out.string()) + " 2>" + quote(err.string());
-        const int raw = std::system(command.c_str());
-        return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-    }
+    CliResult run(const std::string &arguments) { return orxtest::runOrx(dir.path(), arguments); }
     // The frame number a 24-bit bottom-up BMP shows.
     static long MarkOf(const fs::path &bmp)
     {
@@ -75,7 +57,7 @@ protected:
 
 TEST_F(OrxPlay, PrintsEveryPictureInOrderAndTheEndOnce)
 {
-    const Result r = run("play " + quote(recording.string()) + " --headless --from 1 --until 3");
+    const CliResult r = run("play " + quote(recording.string()) + " --headless --from 1 --until 3");
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream in(r.out);
     std::string line;
@@ -98,7 +80,7 @@ TEST_F(OrxPlay, PrintsEveryPictureInOrderAndTheEndOnce)
     for (size_t i = 1; i < stamps.size(); ++i)
         EXPECT_EQ(stamps[i] - stamps[i - 1], 40000) << i;
 
-    const Result whole = run("play " + quote(recording.string()) + " --headless");
+    const CliResult whole = run("play " + quote(recording.string()) + " --headless");
     ASSERT_EQ(whole.status, 0) << whole.err;
     size_t ends = 0;
     for (size_t at = whole.out.find("\tend\t"); at != std::string::npos; at = whole.out.find("\tend\t", at + 1))
@@ -110,7 +92,7 @@ TEST_F(OrxPlay, SnapshotWritesThePictureShownAtThatMoment)
 {
     const fs::path bmp = dir.path() / "shot.bmp";
     for (const auto &[at, frame] : std::vector<std::pair<std::string, long>>{{"2.5", 62}, {"1", 25}, {"1.01", 25}, {"0.99", 24}, {"0.1", 2}}) {
-        const Result r = run("snapshot " + quote(recording.string()) + " --at " + at + " -o " + quote(bmp.string()));
+        const CliResult r = run("snapshot " + quote(recording.string()) + " --at " + at + " -o " + quote(bmp.string()));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(MarkOf(bmp), frame) << "at " << at;
     }
@@ -124,7 +106,7 @@ TEST_F(OrxPlay, WrongArgumentsAndBrokenFiles)
     EXPECT_EQ(run("snapshot " + quote(recording.string()) + " --at 1 -o x.bmp --channel 9").status, 2);
     const fs::path junk = dir.path() / "junk.asf";
     std::ofstream(junk) << "junk";
-    const Result r = run("play " + quote(junk.string()) + " --headless");
+    const CliResult r = run("play " + quote(junk.string()) + " --headless");
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.empty());
     EXPECT_EQ(run("snapshot " + quote(recording.string()) + " --at 1 -o " + quote((dir.path() / "no/dir/x.bmp").string())).status, 1);
