@@ -20,6 +20,8 @@ public:
     ~TempDir()
     {
         std::error_code ec;
+        // A test may have taken the owner's rights away to make writes fail.
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(m_path, ec);
     }
     TempDir(const TempDir &) = delete;

@@ -12,24 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "../TempDir.h"
 #include "asf/asf.h"
 
 namespace asftest {
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "asftest.XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string &name) const { return (path / name).string(); }
-};
+using ::TempDir;
 
 inline std::string capture(const std::string &cmd)
 {
@@ -51,7 +39,7 @@ inline bool haveFfmpeg() { return run("ffmpeg -hide_banner -loglevel quiet -vers
 // by the ffmpeg program; args go between the inputs and the output name.
 inline std::string makeClip(const TempDir &dir, const std::string &name, const std::string &args, bool audio)
 {
-    const std::string out = dir / (name + ".asf");
+    const std::string out = dir.file(name + ".asf");
     std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc=size=176x144:rate=25";
     if (audio) cmd += " -f lavfi -i sine=frequency=440:sample_rate=8000";
     cmd += " -t 4 -c:v libx264 -g 25 -pix_fmt yuv420p " + args + " '" + out + "'";

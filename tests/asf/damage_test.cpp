@@ -81,7 +81,7 @@ TEST_P(Damage, TruncatedFilesReadUpToTheCut)
     }
     // A file cut in the middle of its data opens and yields frames through the C interface too.
     TempDir dir;
-    const std::string half = dir / "half.asf";
+    const std::string half = dir.file("half.asf");
     writeBytes(half, std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() * 2 / 3));
     int rc = 0;
     const auto frames = readAllFile(half, &rc);
@@ -119,13 +119,13 @@ TEST(Damage, MissingAndNonAsfFilesFailClearly)
 {
     TempDir dir;
     ASF_READER r = reinterpret_cast<ASF_READER>(1);
-    EXPECT_EQ(ASF_CreateReader(&r, (dir / "none.asf").c_str()), ASF_E_IO);
+    EXPECT_EQ(ASF_CreateReader(&r, dir.file("none.asf").c_str()), ASF_E_IO);
     EXPECT_EQ(r, nullptr);
-    EXPECT_EQ(ASF_CreateReader(&r, dir.path.c_str()), ASF_E_IO); // a folder
-    writeBytes(dir / "text.asf", std::vector<uint8_t>(5000, 'x'));
-    EXPECT_EQ(ASF_CreateReader(&r, (dir / "text.asf").c_str()), ASF_E_FORMAT);
-    writeBytes(dir / "empty.asf", {});
-    EXPECT_EQ(ASF_CreateReader(&r, (dir / "empty.asf").c_str()), ASF_E_FORMAT);
+    EXPECT_EQ(ASF_CreateReader(&r, dir.path().c_str()), ASF_E_IO); // a folder
+    writeBytes(dir.file("text.asf"), std::vector<uint8_t>(5000, 'x'));
+    EXPECT_EQ(ASF_CreateReader(&r, dir.file("text.asf").c_str()), ASF_E_FORMAT);
+    writeBytes(dir.file("empty.asf"), {});
+    EXPECT_EQ(ASF_CreateReader(&r, dir.file("empty.asf").c_str()), ASF_E_FORMAT);
     EXPECT_EQ(ASF_CreateReader(&r, nullptr), ASF_E_ARGUMENT);
     EXPECT_EQ(ASF_CreateReader(nullptr, "x"), ASF_E_ARGUMENT);
 }

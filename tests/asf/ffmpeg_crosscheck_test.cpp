@@ -95,7 +95,7 @@ TEST_P(FfmpegClip, VideoPayloadsAreTheElementaryStream)
 {
     // The raw H.264 stream ffmpeg extracts is the video payloads back to back,
     // start codes (3- or 4-byte) included.
-    const std::string es = dir / "video.h264";
+    const std::string es = dir.file("video.h264");
     ASSERT_TRUE(run("ffmpeg -v error -y -i '" + path + "' -map 0:v -c:v copy -f h264 '" + es + "'"));
     const auto expected = readBytes(es);
     ASF_READER r = nullptr;

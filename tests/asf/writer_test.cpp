@@ -98,7 +98,7 @@ TEST_F(WriterTest, ReadBackIsExact)
 {
     for (bool side : {false, true}) {
         SCOPED_TRACE(side);
-        const std::string path = dir / "copy.asf";
+        const std::string path = dir.file("copy.asf");
         const auto written = writeCopy(path, side, 10000);
         ASF_READER r = nullptr;
         ASSERT_EQ(ASF_CreateReader(&r, path.c_str()), ASF_OK);
@@ -135,7 +135,7 @@ TEST_F(WriterTest, ProbeAcceptsOurFiles)
 {
     for (bool side : {false, true}) {
         SCOPED_TRACE(side);
-        const std::string path = dir / (side ? "side.asf" : "plain.asf");
+        const std::string path = dir.file(side ? "side.asf" : "plain.asf");
         const auto written = writeCopy(path, side);
         const std::string streams =
             capture("ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,codec_tag,sample_rate "
@@ -176,7 +176,7 @@ TEST_F(WriterTest, ProbeAcceptsOurFiles)
 
 TEST_F(WriterTest, SeekAndStepWithAndWithoutIndex)
 {
-    const std::string path = dir / "seek.asf";
+    const std::string path = dir.file("seek.asf");
     const auto written = writeCopy(path, true);
     std::vector<int64_t> keys;
     for (const auto &f : written)
@@ -184,7 +184,7 @@ TEST_F(WriterTest, SeekAndStepWithAndWithoutIndex)
     ASSERT_EQ(keys.size(), 4u);
 
     // The same file without its index (cut off after the data) takes the scan.
-    const std::string bare = dir / "bare.asf";
+    const std::string bare = dir.file("bare.asf");
     auto bytes = readBytes(path);
     const size_t indexSize = 56 + 6 * 4; // seconds 0..3
     bytes.resize(bytes.size() - indexSize);
@@ -231,7 +231,7 @@ TEST_F(WriterTest, SeekAndStepWithAndWithoutIndex)
 
 TEST_F(WriterTest, AudioStampedZeroFollowsTheOtherStreams)
 {
-    const std::string path = dir / "zero.asf";
+    const std::string path = dir.file("zero.asf");
     const Source &src = source();
     ASF_WRITER w = nullptr;
     ASSERT_EQ(ASF_CreateWriter(&w, path.c_str()), ASF_OK);
@@ -257,7 +257,7 @@ TEST_F(WriterTest, AudioStampedZeroFollowsTheOtherStreams)
 TEST(Writer, EndingWithoutUsableFramesFailsAndLeavesNothing)
 {
     TempDir dir;
-    const std::string target = dir / "out.asf";
+    const std::string target = dir.file("out.asf");
     writeBytes(target, {1, 2, 3}); // an earlier file of that name stays as it is
     ASF_VIDEO_PARAMS vp{};
     vp.width = 352;
@@ -286,7 +286,7 @@ TEST(Writer, EndingWithoutUsableFramesFailsAndLeavesNothing)
         EXPECT_EQ(ASF_EndWriting(w), ASF_E_EMPTY);
         EXPECT_EQ(ASF_DestroyWriter(w), ASF_OK);
         EXPECT_EQ(readBytes(target), (std::vector<uint8_t>{1, 2, 3}));
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
     }
 
     // A writing given up before its end leaves nothing either.
@@ -297,7 +297,7 @@ TEST(Writer, EndingWithoutUsableFramesFailsAndLeavesNothing)
     ASSERT_EQ(ASF_BeginWriting(w), ASF_OK);
     ASSERT_EQ(ASF_WriteFrame(w, video, sound, sizeof sound, 0, 1), ASF_OK);
     EXPECT_EQ(ASF_DestroyWriter(w), ASF_OK);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
     EXPECT_EQ(ASF_DestroyWriter(w), ASF_E_ARGUMENT); // destroying twice is harmless
 }
 
@@ -305,10 +305,10 @@ TEST(Writer, RefusesCallsOutOfOrderAndBadArguments)
 {
     TempDir dir;
     ASF_WRITER w = nullptr;
-    EXPECT_EQ(ASF_CreateWriter(&w, (dir / "missing/x.asf").c_str()), ASF_E_IO);
+    EXPECT_EQ(ASF_CreateWriter(&w, dir.file("missing/x.asf").c_str()), ASF_E_IO);
     EXPECT_EQ(w, nullptr);
     EXPECT_EQ(ASF_CreateWriter(&w, nullptr), ASF_E_ARGUMENT);
-    ASSERT_EQ(ASF_CreateWriter(&w, (dir / "x.asf").c_str()), ASF_OK);
+    ASSERT_EQ(ASF_CreateWriter(&w, dir.file("x.asf").c_str()), ASF_OK);
     const uint8_t data[10] = {};
     int n = 0;
     EXPECT_EQ(ASF_BeginWriting(w), ASF_E_STATE); // no stream yet
@@ -346,7 +346,7 @@ TEST(Writer, RefusesCallsOutOfOrderAndBadArguments)
 TEST(Writer, LargeAndManySmallFramesSurviveTheRoundTrip)
 {
     TempDir dir;
-    const std::string path = dir / "big.asf";
+    const std::string path = dir.file("big.asf");
     ASF_WRITER w = nullptr;
     ASSERT_EQ(ASF_CreateWriter(&w, path.c_str()), ASF_OK);
     ASF_VIDEO_PARAMS vp{};

@@ -2,6 +2,8 @@
 #ifndef ORX_TESTS_COMMON_TESTFILES_H
 #define ORX_TESTS_COMMON_TESTFILES_H
 
+#include "../TempDir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,28 +12,7 @@
 
 namespace orx::test {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orx-common-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    std::string Path() const { return m_path.string(); }
-    std::string File(const std::string &name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
+using ::TempDir;
 
 inline void WriteFile(const std::string &path, const std::string &bytes)
 {

@@ -77,16 +77,16 @@ TEST(ConfigPaths, DataFolderOverrideAndBuildTreeFallback)
         EXPECT_TRUE(std::filesystem::exists(DefaultConfigFilePath()));
     }
     TempDir dir;
-    std::filesystem::create_directories(dir.File("lang"));
-    EnvOverride data("ORX_DATA_DIR", dir.Path().c_str());
-    EXPECT_EQ(DataDir(), dir.Path() + "/");
-    EXPECT_EQ(LanguageDir(), dir.Path() + "/lang/");
+    std::filesystem::create_directories(dir.file("lang"));
+    EnvOverride data("ORX_DATA_DIR", dir.path().string().c_str());
+    EXPECT_EQ(DataDir(), dir.path().string() + "/");
+    EXPECT_EQ(LanguageDir(), dir.path().string() + "/lang/");
 }
 
 TEST(ConfigPaths, FirstStartCopiesTheDefaultAndLaterStartsKeepTheUsersFile)
 {
     TempDir dir;
-    std::string configDir = dir.File("deeper/ORX");
+    std::string configDir = dir.file("deeper/ORX");
     EnvOverride over("ORX_CONFIG_DIR", configDir.c_str());
     EnvOverride data("ORX_DATA_DIR", test::ResourcePath("").c_str());
     std::string file = EnsureConfigFile();
@@ -106,11 +106,11 @@ TEST(ConfigPaths, FirstStartCopiesTheDefaultAndLaterStartsKeepTheUsersFile)
 TEST(ConfigPaths, UnusableConfigFolderGivesNoFile)
 {
     TempDir dir;
-    WriteFile(dir.File("blocker"), "a file where the folder should be");
-    EnvOverride over("ORX_CONFIG_DIR", dir.File("blocker/ORX").c_str());
+    WriteFile(dir.file("blocker"), "a file where the folder should be");
+    EnvOverride over("ORX_CONFIG_DIR", dir.file("blocker/ORX").c_str());
     EnvOverride data("ORX_DATA_DIR", test::ResourcePath("").c_str());
     EXPECT_EQ(EnsureConfigFile(), "");
-    EXPECT_EQ(ReadFile(dir.File("blocker")), "a file where the folder should be");
+    EXPECT_EQ(ReadFile(dir.file("blocker")), "a file where the folder should be");
 }
 
 } // namespace

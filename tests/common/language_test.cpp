@@ -78,8 +78,8 @@ class LanguageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteFile(m_dir.File("pack.xml"), kPack);
-        ASSERT_TRUE(m_language.LoadLanguage(m_dir.File("pack.xml")));
+        WriteFile(m_dir.file("pack.xml"), kPack);
+        ASSERT_TRUE(m_language.LoadLanguage(m_dir.file("pack.xml")));
     }
     TempDir m_dir;
     CLanguageX m_language;
@@ -160,7 +160,7 @@ TEST(LanguageX, WithoutAPackNothingChanges)
 {
     CLanguageX language;
     TempDir dir;
-    EXPECT_FALSE(language.LoadLanguage(dir.File("missing.xml")));
+    EXPECT_FALSE(language.LoadLanguage(dir.file("missing.xml")));
     EXPECT_FALSE(language.IsLoaded());
     std::string text = "kept";
     EXPECT_FALSE(language.LoadText(103, text));
@@ -175,8 +175,8 @@ TEST(LanguageX, WithoutAPackNothingChanges)
 TEST(LanguageX, ChineseInterfaceFlagFromTheConfiguration)
 {
     TempDir dir;
-    WriteFile(dir.File("zq-lang-en.xml"), kPack);
-    WriteFile(dir.File("zq-lang-cn.xml"), kPack);
+    WriteFile(dir.file("zq-lang-en.xml"), kPack);
+    WriteFile(dir.file("zq-lang-cn.xml"), kPack);
     struct Case {
         const char *config; // empty: no file
         bool chinese;
@@ -197,7 +197,7 @@ TEST(LanguageX, ChineseInterfaceFlagFromTheConfiguration)
             ASSERT_TRUE(config.OpenFromBuffer(c.config, std::strlen(c.config)));
         }
         CLanguageX language;
-        EXPECT_EQ(language.LoadFromConfig(config, dir.Path()), c.loaded) << c.config;
+        EXPECT_EQ(language.LoadFromConfig(config, dir.path().string()), c.loaded) << c.config;
         EXPECT_EQ(language.IsChineseUi(), c.chinese) << c.config;
         EXPECT_EQ(language.IsLoaded(), c.loaded) << c.config;
     }

@@ -45,16 +45,16 @@ void ExpectPlayerDefaults(const PlayerSettings &s)
 TEST(PlayerSettings, MissingOrMalformedFileGivesDefaults)
 {
     TempDir dir;
-    PlayerSettings missing = LoadPlayerSettings(dir.File("none.xml"));
+    PlayerSettings missing = LoadPlayerSettings(dir.file("none.xml"));
     ExpectPlayerDefaults(missing);
     EXPECT_FALSE(missing.HasLanguageFileName);
 
-    WriteFile(dir.File("bad.xml"), DefaultConfig().substr(0, 200));
-    PlayerSettings malformed = LoadPlayerSettings(dir.File("bad.xml"));
+    WriteFile(dir.file("bad.xml"), DefaultConfig().substr(0, 200));
+    PlayerSettings malformed = LoadPlayerSettings(dir.file("bad.xml"));
     ExpectPlayerDefaults(malformed);
     EXPECT_FALSE(malformed.HasLanguageFileName);
 
-    ClientSettings client = LoadClientSettings(dir.File("none.xml"));
+    ClientSettings client = LoadClientSettings(dir.file("none.xml"));
     EXPECT_EQ(client.SkipFrameThreshold, 2);
     EXPECT_TRUE(client.bIsKeepLastFrame);
     EXPECT_TRUE(client.bIsTearImage);
@@ -152,7 +152,7 @@ TEST(ClientSettings, ReadsItsKeys)
 TEST(WriteSetting, RoundTripChangesOnlyTheWrittenValues)
 {
     TempDir dir;
-    std::string file = dir.File("ORX_Player.xml");
+    std::string file = dir.file("ORX_Player.xml");
     std::string original = DefaultConfig();
     WriteFile(file, original);
     const std::string path = "/media/ORX disk/2024-05-01/";
@@ -176,7 +176,7 @@ TEST(WriteSetting, RoundTripChangesOnlyTheWrittenValues)
 TEST(WriteSetting, CreatesAMissingKeyUnderItsParent)
 {
     TempDir dir;
-    std::string file = dir.File("ORX_Player.xml");
+    std::string file = dir.file("ORX_Player.xml");
     WriteFile(file, "<system><local></local><Parameter></Parameter></system>");
     ASSERT_TRUE(WritePath(file, "/a"));
     ASSERT_TRUE(WriteDefaultWindowNum(file, 3));
@@ -188,7 +188,7 @@ TEST(WriteSetting, CreatesAMissingKeyUnderItsParent)
 TEST(WriteSetting, KeyWhoseParentIsMissingIsNotWritten)
 {
     TempDir dir;
-    std::string file = dir.File("ORX_Player.xml");
+    std::string file = dir.file("ORX_Player.xml");
     const std::string original = "<system><Parameter><MapType>1</MapType></Parameter></system>\n";
     WriteFile(file, original);
     EXPECT_FALSE(WritePath(file, "/a"));
@@ -204,20 +204,20 @@ TEST(WriteSetting, KeyWhoseParentIsMissingIsNotWritten)
 TEST(WriteSetting, MissingOrMalformedFileIsLeftAlone)
 {
     TempDir dir;
-    EXPECT_FALSE(WritePath(dir.File("none.xml"), "/a"));
-    EXPECT_FALSE(WriteMapType(dir.File("none.xml"), 2));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("none.xml")));
+    EXPECT_FALSE(WritePath(dir.file("none.xml"), "/a"));
+    EXPECT_FALSE(WriteMapType(dir.file("none.xml"), 2));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.xml")));
 
     const std::string broken = "<system><local><Path>x</Path>";
-    WriteFile(dir.File("bad.xml"), broken);
-    EXPECT_FALSE(WritePath(dir.File("bad.xml"), "/a"));
-    EXPECT_EQ(ReadFile(dir.File("bad.xml")), broken);
+    WriteFile(dir.file("bad.xml"), broken);
+    EXPECT_FALSE(WritePath(dir.file("bad.xml"), "/a"));
+    EXPECT_EQ(ReadFile(dir.file("bad.xml")), broken);
 }
 
 TEST(WriteSetting, MapTypeIsOnlyWrittenWhenItsElementExists)
 {
     TempDir dir;
-    std::string file = dir.File("ORX_Player.xml");
+    std::string file = dir.file("ORX_Player.xml");
     const std::string original = "<system><local/><Parameter><SpeedUnit>1</SpeedUnit></Parameter></system>\n";
     WriteFile(file, original);
     EXPECT_TRUE(WriteMapType(file, 2)); // saved, nothing created

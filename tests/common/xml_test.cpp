@@ -164,13 +164,13 @@ TEST(CXmlOpen, MissingAndMalformedFilesFailSoftly)
     TempDir dir;
     XmlExtern doc;
     EXPECT_FALSE(doc.Open(""));
-    EXPECT_FALSE(doc.Open(dir.File("missing.xml")));
-    EXPECT_FALSE(doc.Open(dir.Path())); // a folder
+    EXPECT_FALSE(doc.Open(dir.file("missing.xml")));
+    EXPECT_FALSE(doc.Open(dir.path().string())); // a folder
     const char *malformed[] = {"", "garbage", "<system>", "<system><local></system>", "<?xml version=\"1.0\"?>",
                                "\x00\x01\x02\xff", "<a></b>", "<system attr=></system>"};
     for (const char *bytes : malformed) {
-        WriteFile(dir.File("bad.xml"), bytes);
-        EXPECT_FALSE(doc.Open(dir.File("bad.xml"))) << bytes;
+        WriteFile(dir.file("bad.xml"), bytes);
+        EXPECT_FALSE(doc.Open(dir.file("bad.xml"))) << bytes;
         EXPECT_EQ(doc.GetInt("system//Parameter//MapType", 1), 1);
         EXPECT_FALSE(doc.SelectSingleNode("system"));
         EXPECT_FALSE(doc.Save());
@@ -203,7 +203,7 @@ TEST(CXmlSave, KeepsTheBytesOfAnUnchangedDocument)
         "<system><local>x &amp; y</local></system>",
     };
     for (const std::string &bytes : files) {
-        std::string path = dir.File("keep.xml");
+        std::string path = dir.file("keep.xml");
         WriteFile(path, bytes);
         CXml doc;
         ASSERT_TRUE(doc.Open(path));
@@ -223,7 +223,7 @@ TEST(CXmlSave, KeepsTheBytesOfAnUnchangedDocument)
 TEST(CXmlSave, LeavesNoTemporaryFilesAndKeepsPermissions)
 {
     TempDir dir;
-    std::string path = dir.File("ORX_Player.xml");
+    std::string path = dir.file("ORX_Player.xml");
     WriteFile(path, WithValue("1"));
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     CXml doc;
@@ -231,7 +231,7 @@ TEST(CXmlSave, LeavesNoTemporaryFilesAndKeepsPermissions)
     CXml::SetNodeText(doc.SelectSingleNode("system//Parameter//V"), "2");
     ASSERT_TRUE(doc.Save());
     size_t entries = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(dir.Path())) {
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path().string())) {
         (void)entry;
         ++entries;
     }
@@ -245,8 +245,8 @@ TEST(CXmlSave, LeavesNoTemporaryFilesAndKeepsPermissions)
 TEST(CXmlSave, ThroughASymbolicLinkUpdatesTheTarget)
 {
     TempDir dir;
-    std::string target = dir.File("real.xml");
-    std::string link = dir.File("link.xml");
+    std::string target = dir.file("real.xml");
+    std::string link = dir.file("link.xml");
     WriteFile(target, WithValue("1"));
     std::filesystem::create_symlink(target, link);
     CXml doc;
@@ -263,7 +263,7 @@ TEST(CXmlSave, FailsWhenTheFolderIsGone)
     CXml doc;
     {
         TempDir dir;
-        path = dir.File("gone.xml");
+        path = dir.file("gone.xml");
         WriteFile(path, WithValue("1"));
         ASSERT_TRUE(doc.Open(path));
     }
@@ -274,7 +274,7 @@ TEST(CXmlSave, FailsWhenTheFolderIsGone)
 TEST(CXmlEncoding, LegacyChineseFileIsReadAndWrittenInItsEncoding)
 {
     TempDir dir;
-    std::string path = dir.File("gbk.xml");
+    std::string path = dir.file("gbk.xml");
     // "中文" in GBK.
     WriteFile(path, "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<system><local><Path>\xD6\xD0\xCE\xC4</Path>"
                     "<BackupPath/></local></system>\n");
@@ -292,7 +292,7 @@ TEST(CXmlEncoding, LegacyChineseFileIsReadAndWrittenInItsEncoding)
 TEST(CXmlEncoding, TextTheLegacyEncodingCannotHoldIsSavedAsUtf8)
 {
     TempDir dir;
-    std::string path = dir.File("gbk.xml");
+    std::string path = dir.file("gbk.xml");
     WriteFile(path, "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<system><local><Path>a</Path></local></system>\n");
     XmlExtern doc;
     ASSERT_TRUE(doc.Open(path));
