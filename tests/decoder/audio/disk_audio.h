@@ -2,6 +2,8 @@
 // samples come from one. Each fixture works in its own temporary folder.
 #pragma once
 
+#include "../../TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,20 +22,14 @@ class DiskAudio : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/orx-audio-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        outFile = dir + "/played.raw";
-        inFile = dir + "/recorded.raw";
+        outFile = m_dir.file("played.raw");
+        inFile = m_dir.file("recorded.raw");
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", outFile.c_str(), 1);
         setenv("SDL_DISKAUDIOFILEIN", inFile.c_str(), 1);
     }
     void TearDown() override
     {
-        std::remove(outFile.c_str());
-        std::remove(inFile.c_str());
-        rmdir(dir.c_str());
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 
@@ -59,7 +55,8 @@ protected:
         return true;
     }
 
-    std::string dir, outFile, inFile;
+    TempDir m_dir;
+    std::string outFile, inFile;
 };
 
 } // namespace test

@@ -1,5 +1,6 @@
 // 24-bit BMP files: header fields, row padding, and an independent reader (the
 // ffmpeg program) getting back the caller's pixels.
+#include "../../TempDir.h"
 #include "QUOLAN_Decoder.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,7 @@ namespace {
 
 class Bmp : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/ql_bmp_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_strDir = dir;
-    }
-    void TearDown() override { std::system(("rm -rf '" + m_strDir + "'").c_str()); }
-
-    std::string Path(const char *name) const { return m_strDir + "/" + name; }
+    std::string Path(const char *name) const { return m_dir.file(name); }
 
     static std::vector<uint8_t> ReadFile(const std::string &path)
     {
@@ -67,7 +60,7 @@ protected:
         return flipped;
     }
 
-    std::string m_strDir;
+    TempDir m_dir;
 };
 
 TEST_F(Bmp, TwoByTwoIsPaddedToSeventyBytes)
@@ -132,7 +125,7 @@ TEST_F(Bmp, BadArgumentsWriteNothing)
     EXPECT_EQ(QL_Save2BMPFile(path.c_str(), pixels.data(), 0, 4, -1), 0);
     EXPECT_EQ(QL_Save2BMPFile(path.c_str(), pixels.data(), 0, 0x7FFFFFFF, 0x7FFFFFFF), 0) << "over 4 GiB";
     EXPECT_NE(access(path.c_str(), F_OK), 0);
-    EXPECT_EQ(QL_Save2BMPFile((m_strDir + "/missing/x.bmp").c_str(), pixels.data(), 0, 4, 4), 0);
+    EXPECT_EQ(QL_Save2BMPFile(Path("missing/x.bmp").c_str(), pixels.data(), 0, 4, 4), 0);
 }
 
 TEST_F(Bmp, AFailedWriteLeavesTheTargetAndNoTemporary)
@@ -151,7 +144,7 @@ TEST_F(Bmp, AFailedWriteLeavesTheTargetAndNoTemporary)
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     int entries = 0;
-    DIR *dir = opendir(m_strDir.c_str());
+    DIR *dir = opendir(m_dir.path().c_str());
     while (dirent *e = readdir(dir))
         entries += e->d_name[0] != '.';
     closedir(dir);

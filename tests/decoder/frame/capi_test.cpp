@@ -1,5 +1,6 @@
 // The C interface as an application sees it: linked against libQUOLAN_Decoder.so
 // with nothing but the public header.
+#include "../../TempDir.h"
 #include "QUOLAN_Decoder.h"
 
 #include <gtest/gtest.h>
@@ -157,12 +158,10 @@ TEST(CApi, RefusedOpensReturnNull)
 
 TEST(CApi, SavesABitmap)
 {
-    char dir[] = "/tmp/ql_capi_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/p.bmp";
+    TempDir dir;
+    const std::string path = dir.file("p.bmp");
     const uint8_t pixels[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     EXPECT_EQ(QL_Save2BMPFile(path.c_str(), pixels, 0, 2, 2), 1);
-    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // pushes a live stream: each frame's 16-byte header, then its payload, into a
 // type 6 decoder started on a headless window. Its own program, so the SDL disk
 // audio driver is chosen before audio starts in this process.
+#include "../../TempDir.h"
 #include "StreamTestSupport.h"
 
 #include "QUOLAN_Decoder.h"
@@ -59,9 +60,8 @@ struct Side {
 
 TEST(RecordingPush, GeneratedRecordingIsShownInOrderAtItsPaceWithSideDataAndSound)
 {
-    char pattern[] = "/tmp/orx-stream-rec-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    TempDir tmp;
+    const std::string dir = tmp.path().string();
     const std::string played = dir + "/played.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
@@ -140,7 +140,4 @@ TEST(RecordingPush, GeneratedRecordingIsShownInOrderAtItsPaceWithSideDataAndSoun
 
     EXPECT_EQ(QL_CloseStreamSound(h, 0), 1);
     EXPECT_EQ(QL_CloseDecoder(h), 1);
-    std::remove(played.c_str());
-    std::remove(plan.path.c_str());
-    rmdir(pattern);
 }

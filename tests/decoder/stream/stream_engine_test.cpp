@@ -257,9 +257,8 @@ TEST(StreamEngine, NoCatchUpKeepsTheStampsPaceAndCatchUpShortensTheWaits)
 
 TEST(StreamEngine, SoundReachesTheWaveOutDeviceAsPcm)
 {
-    char pattern[] = "/tmp/orx-stream-audio-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string out = std::string(pattern) + "/played.raw";
+    TempDir dir;
+    const std::string out = dir.file("played.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
 
@@ -300,7 +299,5 @@ TEST(StreamEngine, SoundReachesTheWaveOutDeviceAsPcm)
     EXPECT_EQ(QL_CloseStreamSound(h, 0), 1);
     EXPECT_EQ(QL_CloseStreamSound(h, 0), 0);
     QL_CloseDecoder(h);
-    std::remove(out.c_str());
-    rmdir(pattern);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
