@@ -276,12 +276,19 @@ int32_t CAVFileProce::PlayOneByOneBack()
     const uint64_t shown = m_bSteppedBack ? m_nStepShownUs : m_sink->ShownUs();
     if (!m_bSteppedBack && !m_sink->HasShown())
         return 0;
+    const int runs = m_stepper->DecodeRuns();
     const GopPicture *p = m_stepper->StepBack(shown);
     m_source->Moved();
-    if (!p)
+    if (!p || !PresentPicture(*p)) {
+        // The stepper read the recording from the key frame before the picture
+        // shown, while the frames after it wait in the queues: without putting
+        // the reader back, play would read those frames (and their sound) again.
+        if (!m_bSteppedBack && m_stepper->DecodeRuns() != runs) {
+            m_nStepShownUs = shown;
+            CatchUpAfterStepBack(held);
+        }
         return 0;
-    if (!PresentPicture(*p))
-        return 0;
+    }
     m_bSteppedBack = true;
     m_nStepShownUs = p->timeUs;
     return 1;

@@ -10,7 +10,9 @@
 
 #include "gen/recording_writer.h"
 #include "playback/AVFileProce.h"
+#include "recording/media_frame.h"
 #include "recording/play_time.h"
+#include "recording/ql_asf_file.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,7 @@ Layout ReadLayout(const std::vector<uint8_t> &bytes)
 struct DamagedCopy {
     std::string name;
     std::vector<uint8_t> bytes;
+    bool wholePictures; // cut short: every frame read is whole
 };
 
 std::vector<DamagedCopy> MakeCopies(const std::vector<uint8_t> &whole, const Layout &l)
@@ -121,11 +124,11 @@ std::vector<DamagedCopy> MakeCopies(const std::vector<uint8_t> &whole, const Lay
         {"cut: one byte short of the end", whole.size() - 1},
     };
     for (const auto &c : cuts)
-        copies.push_back({c.name, std::vector<uint8_t>(whole.begin(), whole.begin() + long(c.at))});
+        copies.push_back({c.name, std::vector<uint8_t>(whole.begin(), whole.begin() + long(c.at)), true});
 
     std::mt19937 rng(20240305);
     for (int round = 0; round < 20; ++round) {
-        DamagedCopy copy{"flips: round " + std::to_string(round), whole};
+        DamagedCopy copy{"flips: round " + std::to_string(round), whole, false};
         const size_t span = l.dataEnd - l.packetsAt;
         for (int k = 0; k < 50; ++k)
             copy.bytes[l.packetsAt + rng() % span] ^= static_cast<uint8_t>(1 + rng() % 255);
@@ -151,27 +154,33 @@ std::string Listed(const std::vector<int64_t> &values, size_t from)
     return text;
 }
 
-// Every picture the window showed from `from` on is one of the recording's or
-// unreadable (-1: a damaged picture or a cleared window). The marks of a damaged
-// stream say nothing about order: a picture decoded against the wrong reference
-// may carry the mark of another one. On the intact recording they do.
-void ExpectMarks(const std::vector<int64_t> &numbers, size_t from, bool inOrder, const char *phase)
+// On a recording whose pictures are whole (undamaged, or cut short: a frame cut
+// off is not read), every picture the window showed from `from` on is one of the
+// recording's or unreadable (-1: the window cleared), and in play order when
+// `forward`. The marks of a stream with flipped bytes say nothing: a picture
+// decoded against a damaged reference may carry any mark, even a well-formed one.
+void ExpectMarks(const std::vector<int64_t> &numbers, size_t from, bool wholePictures, bool forward,
+                 const char *phase)
 {
+    if (!wholePictures)
+        return;
     int64_t last = -1;
     for (size_t i = from; i < numbers.size(); ++i) {
         const int64_t n = numbers[i];
-        EXPECT_TRUE(n == -1 || (n >= 0 && n < kPictures)) << phase << ": picture " << i << " shows " << n;
+        EXPECT_TRUE(n == -1 || (n >= 0 && n < kPictures))
+            << phase << ": picture " << i << " shows " << n << ": " << Listed(numbers, from);
         if (n < 0)
             continue;
-        if (inOrder) {
+        if (forward) {
             EXPECT_GE(n, last) << phase << ": picture " << i << " went back: " << Listed(numbers, from);
         }
         last = n;
     }
 }
 
-// The time stamps of the video frames the channel decoder took, in the order it
-// took them (the frame callback runs on the feeder thread before each decode).
+// The time stamps (from the start of the file) of the video frames the channel
+// decoder took, in the order it took them (the frame callback runs on the feeder
+// thread before each decode).
 class FrameTimes {
 public:
     static void Fn(void *user, const void *info, const char *, uint32_t, uint32_t tagBase)
@@ -181,7 +190,11 @@ public:
         const auto *t = static_cast<const PlayTime *>(info);
         auto *self = static_cast<FrameTimes *>(user);
         std::lock_guard<std::mutex> g(self->m_lock);
-        self->m_times.push_back(PlayTimeToSeconds(*t) * 1000000 + PlayTimeMicroseconds(*t));
+        // As the reader stamped it: a damaged stamp may be past what int64 seconds
+        // times 10^6 holds, so the time is put back together modulo 2^64.
+        const uint64_t us = static_cast<uint64_t>(PlayTimeToSeconds(*t)) * 1000000u +
+                            static_cast<uint64_t>(PlayTimeMicroseconds(*t));
+        self->m_times.push_back(static_cast<int64_t>(us));
     }
     std::vector<int64_t> times() const
     {
@@ -195,12 +208,42 @@ private:
     std::vector<int64_t> m_times;
 };
 
-// Played forward at speed 0: frames go to the decoder in time order.
-void ExpectForward(const FrameTimes &frames, size_t from, const char *phase)
+// The time stamps of the recording's video frames in the order the file holds
+// them, as the engine's reader reads them.
+std::vector<int64_t> VideoInFileOrder(const std::string &path)
+{
+    std::vector<int64_t> order;
+    CQLAsfFile reader;
+    int count = 1;
+    if (!reader.Open(path.c_str(), &count, nullptr))
+        return order;
+    std::vector<uint8_t> buffer(CQLAsfFile::kWorkBufferSize);
+    int length = 0, result;
+    while ((result = reader.ReadFrame(buffer.data(), buffer.size(), &length)) != 0) {
+        MediaFrameHeader header;
+        if (result == 1 && ReadMediaFrameHeader(buffer.data(), size_t(length), &header) &&
+            (header.tag == kFrameVideoKey || header.tag == kFrameVideo))
+            order.push_back(header.timestampUs);
+    }
+    return order;
+}
+
+// Played forward: the frames go to the decoder in the order the file holds them,
+// none twice. (A damaged file's stamps need not rise, so the order is the file's.)
+void ExpectForward(const FrameTimes &frames, size_t from, const std::vector<int64_t> &fileOrder, const char *phase)
 {
     const std::vector<int64_t> t = frames.times();
-    for (size_t i = from + 1; i < t.size(); ++i) {
-        EXPECT_GE(t[i], t[i - 1]) << phase << ": frame " << i << " went back: " << Listed(t, from);
+    size_t next = 0; // where in the file the search for the next frame starts
+    for (size_t i = from; i < t.size(); ++i) {
+        size_t k = next;
+        while (k < fileOrder.size() && fileOrder[k] != t[i])
+            ++k;
+        if (k == fileOrder.size()) {
+            ADD_FAILURE() << phase << ": frame " << i << " (" << t[i] << " us) is not after the one before in the file: "
+                          << Listed(t, from);
+            return;
+        }
+        next = k + 1;
     }
 }
 
@@ -238,10 +281,10 @@ protected:
     struct Outcome {
         bool opened = false;
         int length = 0;
-        size_t pictures = 0, damaged = 0;
+        size_t pictures = 0, damaged = 0, foreign = 0; // foreign: a mark of no picture of the recording
         int ends = 0, seeks = 0, stepsBack = 0;
     };
-    static Outcome Exercise(const std::string &path, bool intact);
+    static Outcome Exercise(const std::string &path, bool wholePictures);
 
     static fs::path s_dir;
     static std::string s_path;
@@ -252,7 +295,7 @@ fs::path FileDamageTest::s_dir;
 std::string FileDamageTest::s_path;
 std::vector<uint8_t> FileDamageTest::s_whole;
 
-FileDamageTest::Outcome FileDamageTest::Exercise(const std::string &path, bool intact)
+FileDamageTest::Outcome FileDamageTest::Exercise(const std::string &path, bool wholePictures)
 {
     Outcome outcome;
     MarkWindow window;
@@ -273,6 +316,7 @@ FileDamageTest::Outcome FileDamageTest::Exercise(const std::string &path, bool i
     }
     outcome.opened = true;
     EXPECT_TRUE(engine.IsOpened());
+    const std::vector<int64_t> fileOrder = VideoInFileOrder(path);
     EXPECT_EQ(engine.GetFileHeadInfo(0), 6);
     EndCounter ends;
     FrameTimes frames;
@@ -297,8 +341,8 @@ FileDamageTest::Outcome FileDamageTest::Exercise(const std::string &path, bool i
     EXPECT_EQ(engine.StartPlay(window.handle()), 1);
     EXPECT_EQ(engine.StartPlay(window.handle()), 0) << "already playing";
     window.waitForPictures(12, 1500);
-    ExpectMarks(window.numbers(), 0, intact, "speed 0");
-    ExpectForward(frames, 0, "speed 0");
+    ExpectMarks(window.numbers(), 0, wholePictures, true, "speed 0");
+    ExpectForward(frames, 0, fileOrder, "speed 0");
 
     // Fast forward on key frames only, then backward.
     EXPECT_EQ(engine.SetSpeed(4), 1);
@@ -325,8 +369,8 @@ FileDamageTest::Outcome FileDamageTest::Exercise(const std::string &path, bool i
             const size_t from = window.count();
             const size_t framesFrom = frames.count();
             std::this_thread::sleep_for(std::chrono::milliseconds(120));
-            ExpectMarks(window.numbers(), from, intact, "after a seek");
-            ExpectForward(frames, framesFrom, "after a seek");
+            ExpectMarks(window.numbers(), from, wholePictures, true, "after a seek");
+            ExpectForward(frames, framesFrom, fileOrder, "after a seek");
             checkEnds("after a seek");
         }
     }
@@ -347,7 +391,7 @@ FileDamageTest::Outcome FileDamageTest::Exercise(const std::string &path, bool i
         const int32_t r = engine.PlayOneByOne();
         EXPECT_TRUE(r == 0 || r == 1) << r;
     }
-    ExpectMarks(window.numbers(), 0, false, "steps forward");
+    ExpectMarks(window.numbers(), 0, wholePictures, false, "steps forward");
     for (int i = 0; i < 10; ++i) {
         const size_t before = window.count();
         const int32_t r = engine.PlayOneByOneBack();
@@ -357,7 +401,7 @@ FileDamageTest::Outcome FileDamageTest::Exercise(const std::string &path, bool i
             EXPECT_EQ(window.count(), before + 1) << "a step back that succeeds shows a picture";
         }
     }
-    ExpectMarks(window.numbers(), 0, false, "steps back");
+    ExpectMarks(window.numbers(), 0, wholePictures, false, "steps back");
     checkEnds("steps");
 
     // Resume: play goes on forward from the picture shown.
@@ -365,8 +409,8 @@ FileDamageTest::Outcome FileDamageTest::Exercise(const std::string &path, bool i
     const size_t framesAt = frames.count();
     EXPECT_EQ(engine.Pause(0), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ExpectMarks(window.numbers(), resumedAt, intact, "resumed");
-    ExpectForward(frames, framesAt, "resumed");
+    ExpectMarks(window.numbers(), resumedAt, wholePictures, true, "resumed");
+    ExpectForward(frames, framesAt, fileOrder, "resumed");
     checkEnds("resumed");
 
     EXPECT_EQ(engine.StopPlay(), 1);
@@ -377,6 +421,7 @@ FileDamageTest::Outcome FileDamageTest::Exercise(const std::string &path, bool i
     for (int64_t n : window.numbers()) {
         ++outcome.pictures;
         outcome.damaged += n < 0 ? 1 : 0;
+        outcome.foreign += n >= kPictures ? 1 : 0;
     }
     outcome.ends = ends.calls;
     return outcome;
@@ -402,13 +447,65 @@ TEST_F(FileDamageTest, DamagedCopiesAreRefusedOrPlayWithoutFault)
     for (const DamagedCopy &copy : MakeCopies(s_whole, layout)) {
         SCOPED_TRACE(copy.name);
         Watchdog watchdog(copy.name, kCopyLimitSeconds);
-        const Outcome o = Exercise(Write(copy.bytes), false);
+        const Outcome o = Exercise(Write(copy.bytes), copy.wholePictures);
         (o.opened ? opened : refused)++;
-        std::printf("%-44s %s length %d s, %zu pictures (%zu unreadable), %d ends, %d seeks, %d steps back\n",
-                    copy.name.c_str(), o.opened ? "opened" : "refused", o.length, o.pictures, o.damaged, o.ends,
+        std::printf("%-44s %s length %d s, %zu pictures (%zu unreadable, %zu foreign), %d ends, %d seeks, %d steps back\n",
+                    copy.name.c_str(), o.opened ? "opened" : "refused", o.length, o.pictures, o.damaged, o.foreign, o.ends,
                     o.seeks, o.stepsBack);
     }
     // Cuts before the first packet leave nothing to play; the flips hit data.
     EXPECT_GE(refused, 4);
     EXPECT_GE(opened, 20);
+}
+
+namespace {
+
+// Pauses the engine from the frame callback when the frame stamped `pauseAtUs`
+// goes to the decoder: play then stops with that frame shown and the next one
+// queued behind it, at the same frame on every run.
+struct PauseAtFrame {
+    CAVFileProce *engine = nullptr;
+    int64_t pauseAtUs = 0; // from the start of the file, as the frame times count
+    FrameTimes times;
+    static void Fn(void *user, const void *info, const char *name, uint32_t word, uint32_t tagBase)
+    {
+        auto *self = static_cast<PauseAtFrame *>(user);
+        const size_t before = self->times.count();
+        FrameTimes::Fn(&self->times, info, name, word, tagBase);
+        const std::vector<int64_t> t = self->times.times();
+        if (t.size() > before && t.back() == self->pauseAtUs)
+            self->engine->Pause(1);
+    }
+};
+
+} // namespace
+
+TEST_F(FileDamageTest, ARefusedStepBackLeavesPlayWhereItWas)
+{
+    // At the first picture there is nothing to step back to. The refused step
+    // must not move the reader: play goes on with the next frame, each frame
+    // decoded once.
+    MarkWindow window;
+    CAVFileProce engine;
+    int count = 1;
+    ASSERT_EQ(engine.OpenEx(s_path.c_str(), &count), 1);
+    PauseAtFrame pause;
+    pause.engine = &engine;
+    pause.pauseAtUs = 1000; // the first picture
+    engine.SetFrameCallBack(&pause, &PauseAtFrame::Fn);
+    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+    ASSERT_TRUE(window.waitForPictures(1, 5000));
+    window.waitQuiet(100, 2000);
+    ASSERT_EQ(window.numbers(), std::vector<int64_t>{0});
+
+    EXPECT_EQ(engine.PlayOneByOneBack(), 0) << "nothing before the first picture";
+    EXPECT_EQ(engine.Pause(0), 1);
+    ASSERT_TRUE(window.waitForPictures(6, 5000));
+    const std::vector<int64_t> shown = window.numbers();
+    engine.StopPlay();
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(shown[i], int64_t(i)) << Listed(shown, 0);
+    const std::vector<int64_t> t = pause.times.times();
+    for (size_t i = 1; i < t.size(); ++i)
+        EXPECT_GT(t[i], t[i - 1]) << "frame " << i << " decoded again: " << Listed(t, 0);
 }
