@@ -6,6 +6,7 @@
 // closes with the documented results, the end reported at most once per position
 // and only frames of the recording (or unreadable, damaged pictures) shown.
 // No call may hang: a watchdog names the copy that did and ends the program.
+#include "../../TempDir.h"
 #include "MarkWindow.h"
 
 #include "gen/recording_writer.h"
@@ -23,9 +24,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -251,9 +252,9 @@ class FileDamageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = fs::temp_directory_path() / ("orx_filedamage_" + std::to_string(::getpid()));
-        fs::create_directories(s_dir / "2024-03-05");
-        s_path = (s_dir / "2024-03-05" / "F12000000c1n.asf").string();
+        s_dir = std::make_unique<TempDir>();
+        fs::create_directories(s_dir->path() / "2024-03-05");
+        s_path = (s_dir->path() / "2024-03-05" / "F12000000c1n.asf").string();
         recgen::RecordingPlan plan;
         plan.path = s_path;
         plan.width = 352;
@@ -267,12 +268,12 @@ protected:
         std::ifstream in(s_path, std::ios::binary);
         s_whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    static void TearDownTestSuite() { fs::remove_all(s_dir); }
+    static void TearDownTestSuite() { s_dir.reset(); }
 
     // Writes the copy under a recording's name in a day folder, as a recorder would.
     static std::string Write(const std::vector<uint8_t> &bytes)
     {
-        const fs::path path = s_dir / "2024-03-05" / "F12000000c2n.asf";
+        const fs::path path = s_dir->path() / "2024-03-05" / "F12000000c2n.asf";
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
         return path.string();
@@ -286,12 +287,12 @@ protected:
     };
     static Outcome Exercise(const std::string &path, bool wholePictures);
 
-    static fs::path s_dir;
+    static std::unique_ptr<TempDir> s_dir;
     static std::string s_path;
     static std::vector<uint8_t> s_whole;
 };
 
-fs::path FileDamageTest::s_dir;
+std::unique_ptr<TempDir> FileDamageTest::s_dir;
 std::string FileDamageTest::s_path;
 std::vector<uint8_t> FileDamageTest::s_whole;
 
