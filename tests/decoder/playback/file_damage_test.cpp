@@ -98,10 +98,13 @@ Layout ReadLayout(const std::vector<uint8_t> &bytes)
     return l;
 }
 
+enum class Opens { No, Yes, Either };
+
 struct DamagedCopy {
     std::string name;
     std::vector<uint8_t> bytes;
-    bool wholePictures; // cut short: every frame read is whole
+    bool wholePictures; // cut short or index damaged: every frame read is whole
+    Opens opens;
 };
 
 std::vector<DamagedCopy> MakeCopies(const std::vector<uint8_t> &whole, const Layout &l)
@@ -124,12 +127,18 @@ std::vector<DamagedCopy> MakeCopies(const std::vector<uint8_t> &whole, const Lay
         {"cut: the simple index cut off", l.dataEnd},
         {"cut: one byte short of the end", whole.size() - 1},
     };
-    for (const auto &c : cuts)
-        copies.push_back({c.name, std::vector<uint8_t>(whole.begin(), whole.begin() + long(c.at)), true});
+    // Cut before the first packet: nothing to play, refused. Cut after it: the
+    // frames before the cut play.
+    for (const auto &c : cuts) {
+        const Opens opens = c.at < l.packetsAt                  ? Opens::No
+                            : c.at >= l.packetsAt + l.packetSize ? Opens::Yes
+                                                                 : Opens::Either;
+        copies.push_back({c.name, std::vector<uint8_t>(whole.begin(), whole.begin() + long(c.at)), true, opens});
+    }
 
     std::mt19937 rng(20240305);
     for (int round = 0; round < 20; ++round) {
-        DamagedCopy copy{"flips: round " + std::to_string(round), whole, false};
+        DamagedCopy copy{"flips: round " + std::to_string(round), whole, false, Opens::Either};
         const size_t span = l.dataEnd - l.packetsAt;
         for (int k = 0; k < 50; ++k)
             copy.bytes[l.packetsAt + rng() % span] ^= static_cast<uint8_t>(1 + rng() % 255);
@@ -137,6 +146,13 @@ std::vector<DamagedCopy> MakeCopies(const std::vector<uint8_t> &whole, const Lay
         if (round % 4 == 3)
             for (int k = 0; k < 3; ++k)
                 copy.bytes[rng() % l.headerEnd] ^= static_cast<uint8_t>(1 + rng() % 255);
+        copies.push_back(std::move(copy));
+    }
+    // The simple index damaged: seeks and key-frame steps must not trust it.
+    for (int round = 0; round < 2; ++round) {
+        DamagedCopy copy{"flips: index, round " + std::to_string(round), whole, true, Opens::Yes};
+        for (int k = 0; k < 20; ++k)
+            copy.bytes[l.dataEnd + rng() % (whole.size() - l.dataEnd)] ^= static_cast<uint8_t>(1 + rng() % 255);
         copies.push_back(std::move(copy));
     }
     return copies;
@@ -444,19 +460,24 @@ TEST_F(FileDamageTest, DamagedCopiesAreRefusedOrPlayWithoutFault)
     const Layout layout = ReadLayout(s_whole);
     ASSERT_GT(layout.packetSize, 0u);
     ASSERT_LT(layout.dataEnd, s_whole.size()) << "the recording has an index after its data";
-    int opened = 0, refused = 0;
+    int flipped = 0, flippedOpened = 0;
     for (const DamagedCopy &copy : MakeCopies(s_whole, layout)) {
         SCOPED_TRACE(copy.name);
         Watchdog watchdog(copy.name, kCopyLimitSeconds);
         const Outcome o = Exercise(Write(copy.bytes), copy.wholePictures);
-        (o.opened ? opened : refused)++;
+        if (copy.opens != Opens::Either) {
+            EXPECT_EQ(o.opened, copy.opens == Opens::Yes);
+        }
+        if (!copy.wholePictures) {
+            ++flipped;
+            flippedOpened += o.opened ? 1 : 0;
+        }
         std::printf("%-44s %s length %d s, %zu pictures (%zu unreadable, %zu foreign), %d ends, %d seeks, %d steps back\n",
                     copy.name.c_str(), o.opened ? "opened" : "refused", o.length, o.pictures, o.damaged, o.foreign, o.ends,
                     o.seeks, o.stepsBack);
     }
-    // Cuts before the first packet leave nothing to play; the flips hit data.
-    EXPECT_GE(refused, 4);
-    EXPECT_GE(opened, 20);
+    // Most flips hit the data, which plays on past them.
+    EXPECT_GE(flippedOpened, flipped * 3 / 4);
 }
 
 namespace {
