@@ -225,6 +225,15 @@ private:
     std::vector<int64_t> m_times;
 };
 
+// Files this process holds open.
+size_t OpenFiles()
+{
+    size_t n = 0;
+    for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it)
+        ++n;
+    return n;
+}
+
 // The time stamps of the recording's video frames in the order the file holds
 // them, as the engine's reader reads them.
 std::vector<int64_t> VideoInFileOrder(const std::string &path)
@@ -318,10 +327,12 @@ FileDamageTest::Outcome FileDamageTest::Exercise(const std::string &path, bool w
     MarkWindow window;
     CAVFileProce engine;
     int count = 1;
+    const size_t filesBefore = OpenFiles();
     const int32_t opened = engine.OpenEx(path.c_str(), &count);
     EXPECT_TRUE(opened == 0 || opened == 1) << opened;
     if (opened != 1) {
         // Refused: nothing open, nothing to play, and the engine takes a good file.
+        EXPECT_EQ(OpenFiles(), filesBefore) << "a refused file is not held open";
         EXPECT_FALSE(engine.IsOpened());
         EXPECT_EQ(engine.GetFileHeadInfo(0), 0);
         EXPECT_EQ(engine.StartPlay(window.handle()), 0);
@@ -434,6 +445,7 @@ FileDamageTest::Outcome FileDamageTest::Exercise(const std::string &path, bool w
     EXPECT_EQ(engine.StopPlay(), 0) << "not playing any more";
     EXPECT_EQ(engine.Close(), 0) << "closed after the stop";
     EXPECT_FALSE(engine.IsOpened());
+    EXPECT_EQ(OpenFiles(), filesBefore) << "the file is closed";
     outcome.length = length;
     for (int64_t n : window.numbers()) {
         ++outcome.pictures;
