@@ -127,6 +127,7 @@ private:
     int32_t StepBackHeld();
     void LeaveStepping();
     void CatchUpAfterStepBack(ql::playback::FileFeeder::Held &held);
+    void ResumeAfterStepBack(ql::playback::FileFeeder::Held &held);
     // A follower cannot step to a sync time its file does not hold.
     bool SyncOutsideFile() const;
     bool PresentPicture(const ql::playback::GopPicture &picture);

@@ -61,7 +61,17 @@ void CAVFileProce::LeaveStepping()
     if (!m_bSteppedBack || !m_feeder)
         return;
     FileFeeder::Held held(*m_feeder);
+    ResumeAfterStepBack(held);
+}
+
+// Play goes on from the picture shown by stepping back: forward from the frame
+// after it, or backward through the key frames before it (the frame after it,
+// queued for forward play, is then dropped rather than shown).
+void CAVFileProce::ResumeAfterStepBack(FileFeeder::Held &held)
+{
     CatchUpAfterStepBack(held);
+    if (m_nSpeed < 0)
+        ClearQueues();
 }
 
 // The channel decoder has not seen the pictures shown by stepping back. It
@@ -285,7 +295,7 @@ int32_t CAVFileProce::PlayOneByOneBack()
         // the reader back, play would read those frames (and their sound) again.
         if (!m_bSteppedBack && m_stepper->DecodeRuns() != runs) {
             m_nStepShownUs = shown;
-            CatchUpAfterStepBack(held);
+            ResumeAfterStepBack(held);
         }
         return 0;
     }

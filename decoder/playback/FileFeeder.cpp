@@ -219,10 +219,12 @@ void FileFeeder::FollowSync()
 bool FileFeeder::PushPast(uint64_t timeUs)
 {
     m_nLastVideoUs = 0;
+    // Frame by frame forward, whatever the speed: catching up to a picture is
+    // reading on to it, also when play is to go on backward or by key frames.
     // Bounded by the frames of two groups of pictures at the longest key-frame
     // interval a recording holds, in case the times never pass timeUs.
     for (int i = 0; i < kMaxFollowPushes * 4; ++i) {
-        if (!ReadAndPush())
+        if (!ReadFrames())
             return false;
         if (m_nLastVideoUs > timeUs)
             return true;

@@ -104,8 +104,8 @@ public:
         void Step() { m_feeder.Step(); }
         // Reads and pushes as one round of play would.
         bool ReadAndPush() { return m_feeder.ReadAndPush(); }
-        // Reads and pushes until a video frame stamped after timeUs has been
-        // pushed; false when the recording ends first.
+        // Reads forward and pushes until a video frame stamped after timeUs has
+        // been pushed; false when the recording ends first.
         bool PushPast(uint64_t timeUs) { return m_feeder.PushPast(timeUs); }
 
     private:

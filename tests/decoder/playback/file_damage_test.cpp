@@ -543,3 +543,29 @@ TEST_F(FileDamageTest, ARefusedStepBackLeavesPlayWhereItWas)
     for (size_t i = 1; i < t.size(); ++i)
         EXPECT_GT(t[i], t[i - 1]) << "frame " << i << " decoded again: " << Listed(t, 0);
 }
+
+TEST_F(FileDamageTest, BackwardPlayResumesFromAPictureShownBySteppingBack)
+{
+    // Stepped back inside the third second, then backward play: it goes on
+    // from there through the key frames before it, not from the start.
+    MarkWindow window;
+    CAVFileProce engine;
+    int count = 1;
+    ASSERT_EQ(engine.OpenEx(s_path.c_str(), &count), 1);
+    engine.RegistPlayInfoMsg(window.handle(), kInfoMsg);
+    PauseAtFrame pause;
+    pause.engine = &engine;
+    pause.pauseAtUs = 1000 + 60 * 40000; // picture 60
+    engine.SetFrameCallBack(&pause, &PauseAtFrame::Fn);
+    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+    ASSERT_TRUE(window.waitForPictures(60, 10000));
+    window.waitQuiet(100, 2000);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(engine.PlayOneByOneBack(), 1);
+    ASSERT_EQ(window.numbers().back(), 57);
+    window.clear();
+    ASSERT_EQ(engine.SetSpeed(-1), 1);
+    ASSERT_EQ(engine.Pause(0), 1);
+    ASSERT_TRUE(window.waitForMessage(kInfoMsg, 10000)) << "the start of the file ends backward play";
+    EXPECT_EQ(window.numbers(), (std::vector<int64_t>{50, 25, 0}));
+}
