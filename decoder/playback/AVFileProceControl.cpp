@@ -15,6 +15,9 @@ using ql::playback::GopPicture;
 
 namespace {
 constexpr int kAsfType = 6;
+// A step reads on through at most this many frames looking for one to show (a
+// group of pictures at the longest key-frame interval recorders use).
+constexpr int kMaxStepReads = 1000;
 // Positioning by second or by frame gives play this long to settle first, as
 // applications driving a position slider expect.
 constexpr std::chrono::milliseconds kPositionPause{100};
@@ -273,8 +276,17 @@ int32_t CAVFileProce::PlayOneByOne()
         // the frame after the one shown.
         CatchUpAfterStepBack(held);
     }
-    held.Step();
-    return 1;
+    // After a seek or a change of direction the channel decoder drops frames up
+    // to the next key frame: a step goes on to the first frame it shows.
+    const uint64_t before = m_sink->ShownCount();
+    for (int read = 0; read < kMaxStepReads; ++read) {
+        held.Step();
+        if (m_sink->ShownCount() != before)
+            return 1;
+        if (m_source->IsEnd() && m_pChDecoder[0]->GetFrameCount() == 0)
+            break;
+    }
+    return 0; // nothing left to show in this direction
 }
 
 int32_t CAVFileProce::PlayOneByOneBack()

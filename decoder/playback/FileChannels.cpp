@@ -173,6 +173,7 @@ bool ChannelSink::DecodeHead()
     if (head.video && shown) {
         m_nShownUs = head.timeUs;
         m_bHasShown = true;
+        ++m_nShownCount;
         return true;
     }
     return false;

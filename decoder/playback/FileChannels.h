@@ -80,6 +80,8 @@ public:
     // The time stamp of the last frame shown.
     uint64_t ShownUs() const { return m_nShownUs; }
     bool HasShown() const { return m_bHasShown; }
+    // Video frames shown so far.
+    uint64_t ShownCount() const { return m_nShownCount; }
     void SetVideo(bool video) { m_bVideo = video; }
 
 private:
@@ -95,6 +97,7 @@ private:
     std::deque<Queued> m_queue; // what slot 0's frame queue holds, in order
     std::atomic<uint64_t> m_nShownUs{0};
     std::atomic<bool> m_bHasShown{false};
+    std::atomic<uint64_t> m_nShownCount{0};
     bool m_bVideo = true;
     uint64_t m_nPresentFromUs = 0;
 };

@@ -407,7 +407,18 @@ int CQLAsfFile::SeekMs(int64_t offsetMs)
 int CQLAsfFile::SeekSecond(int64_t seconds)
 {
     if (seconds < 0 || seconds > m_nLength) return 0;
-    return SeekMs(seconds * 1000);
+    return SeekInLength(seconds * 1000);
+}
+
+// The length runs up to two seconds past the last picture (it counts whole
+// seconds and adds two), so a second inside the length can lie after every
+// frame; it is played from the last key frame.
+int CQLAsfFile::SeekInLength(int64_t offsetMs)
+{
+    constexpr int64_t kTailMs = 3000;
+    for (int64_t ms = offsetMs; ms >= 0 && offsetMs - ms <= kTailMs; ms -= 1000)
+        if (SeekMs(ms)) return 1;
+    return 0;
 }
 
 int CQLAsfFile::SeekToTime(const PlayTime &time)
@@ -416,7 +427,7 @@ int CQLAsfFile::SeekToTime(const PlayTime &time)
     const int64_t seconds = PlayTimeToSeconds(time) - PlayTimeToSeconds(m_tStart);
     if (seconds < 0 || seconds > m_nLength) return 0;
     m_nPosMs = seconds * 1000;
-    return SeekMs(seconds * 1000);
+    return SeekInLength(seconds * 1000);
 }
 
 int CQLAsfFile::SeekToTimeChecked(const PlayTime &time)

@@ -84,6 +84,8 @@ public:
     static int AnalyFileRate(const char *name, PlayTime *start, PlayTime *end, int *intervalMs);
 
 private:
+    // SeekMs within the length, where the last seconds may hold no frame.
+    int SeekInLength(int64_t offsetMs);
     enum class Delivery { Delivered, TooLarge };
 
     // Closes and returns to the state of a new reader (the report target stays).

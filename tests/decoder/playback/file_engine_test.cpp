@@ -190,6 +190,41 @@ TEST_F(FileEngineTest, NegativeSpeedPlaysKeyFramesBackward)
     }
 }
 
+TEST_F(FileEngineTest, AStepShowsAPictureAfterAChangeOfDirectionAndNoneAtTheEnd)
+{
+    CAVFileProce engine;
+    Open(engine);
+    PlayTime start{}, end{};
+    ASSERT_EQ(engine.GetFileTimeRange(&start, &end, nullptr), 1);
+    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+    ASSERT_TRUE(window.waitForPictures(1, 5000));
+    PlayTime at = start;
+    at.second += 5;
+    ASSERT_EQ(engine.SetFilePlayTimePos(at), 1);
+    engine.SetSpeed(-2);
+    window.clear();
+    ASSERT_TRUE(window.waitForPictures(2, 10000));
+    // Backward to forward: the channel drops frames up to a key frame, and the
+    // step goes on to the first picture it shows.
+    engine.SetSpeed(0);
+    engine.Pause(1);
+    window.waitQuiet(100, 2000);
+    window.clear();
+    ASSERT_EQ(engine.PlayOneByOne(), 1);
+    ASSERT_EQ(window.numbers().size(), 1u);
+    EXPECT_GE(window.numbers().front(), 0);
+
+    // At the end of the file there is nothing to step to.
+    PlayTime last = start;
+    last.second += 6;
+    ASSERT_EQ(engine.SetFilePlayTimePos(last), 1);
+    int steps = 0;
+    while (engine.PlayOneByOne() == 1 && steps < 3 * kFps)
+        ++steps;
+    EXPECT_LT(steps, 3 * kFps) << "steps stop succeeding at the end";
+    EXPECT_EQ(engine.PlayOneByOne(), 0);
+}
+
 TEST_F(FileEngineTest, SeekingShowsAFrameOfThatSecondWithinAKeyFrameInterval)
 {
     CAVFileProce engine;

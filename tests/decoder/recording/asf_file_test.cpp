@@ -147,8 +147,15 @@ TEST_F(AsfFileTest, SeekSecondBounds)
     EXPECT_EQ(key.header.tag, kFrameVideoKey);
     EXPECT_LE(key.header.timestampUs, 3001000);
     EXPECT_GE(key.header.timestampUs, 2001000);
-    // within the length but after the last picture (3.96 s): nothing to seek to
-    EXPECT_EQ(r.SeekSecond(5), 0);
+    // within the length but after the last picture (3.96 s): played from the key
+    // frames of the last second, as a seek to that second would be
+    for (int second : {4, 5}) {
+        ASSERT_EQ(r.SeekSecond(second), 1) << second;
+        Frame last = next(r);
+        EXPECT_EQ(last.header.tag, kFrameVideoKey) << second;
+        EXPECT_LE(last.header.timestampUs, 3001000) << second;
+        EXPECT_GE(last.header.timestampUs, 2001000) << second;
+    }
 }
 
 TEST_F(AsfFileTest, KeyFrameSearchGivesUpAfterAHundredFrames)
