@@ -318,6 +318,7 @@ bool CChDecoder::DecodeStep()
                 m_bFormatWordSet = true;
                 m_nLastFormatWord = word;
                 m_audio.Clear();
+                m_video.resetMpeg4();
             }
         }
     } else {

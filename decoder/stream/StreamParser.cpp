@@ -98,10 +98,7 @@ bool Layout(const StreamParserState &st, uint8_t *p, int avail, FrameLayout &out
 
 int FindTag(int type, const uint8_t *buffer, int used, int from)
 {
-    int pos = from;
-    if (type <= 4)
-        pos = (pos + 7) & ~7;
-    for (; pos + 4 <= used; ++pos) {
+    for (int pos = from < 0 ? 0 : from; pos + 4 <= used; ++pos) {
         const uint8_t *p = buffer + pos;
         if (type <= 4 ? MatchesLoose(p) : MatchesExact(p))
             return pos;
@@ -132,6 +129,17 @@ int SlotOf(const StreamParserState &st, uint32_t tag)
 }
 
 enum class Step { Continue, DiscardRest };
+
+// Where the search resumes after advance bytes from the tag at tagPos. The
+// frames of types 1-4 are padded to 8 bytes counted from their tag, so the
+// search skips the padding; counting from the tag (not from the buffer) keeps
+// this right whatever pushes split the stream and after garbage of any length.
+int ResumeAt(int type, int tagPos, int64_t advance)
+{
+    if (type <= 4)
+        advance = (advance + 7) & ~int64_t{7};
+    return static_cast<int>(tagPos + advance);
+}
 
 // Hands one complete frame to the sink.
 Step Consume(StreamParserState &st, const uint8_t *frame, const FrameLayout &lay, StreamSink &sink)
@@ -215,21 +223,21 @@ int ParseStream(StreamParserState &st, uint8_t *buffer, int used, int capacity, 
         if (lay.payload < 0 || total > capacity) {
             ++st.droppedFrames;
             ql_trace("stream: frame of %lld bytes dropped (type %d)", static_cast<long long>(total), st.type);
-            pos = tagPos + 4;
+            pos = ResumeAt(st.type, tagPos, 4);
             continue;
         }
         const int64_t needed = st.type >= 5 && total < kMediaMinimum ? kMediaMinimum : total;
         if (avail < needed) {
             if (needed > capacity) { // the 50-byte rule can never be met in a tiny buffer
                 ++st.droppedFrames;
-                pos = tagPos + 4;
+                pos = ResumeAt(st.type, tagPos, 4);
                 continue;
             }
             return Keep(buffer, used, tagPos);
         }
         if (Consume(st, frame, lay, sink) == Step::DiscardRest)
             return 0;
-        pos = tagPos + static_cast<int>(total);
+        pos = ResumeAt(st.type, tagPos, total);
     }
     return 0;
 }

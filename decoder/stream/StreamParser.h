@@ -4,6 +4,9 @@
 // state beyond StreamParserState, so it can be tested and fuzzed on bytes alone.
 //
 // Rules every parser keeps:
+//   - types 1-4 pad each frame to a multiple of 8 bytes counted from its tag: the
+//     search for the next tag starts at that boundary (the padding is skipped)
+//     and slides one byte at a time from there;
 //   - garbage between frames is skipped by the tag search; when no tag is left,
 //     the last 3 bytes stay buffered (a tag split across pushes is still found);
 //   - a frame not completely buffered stays at the front of the buffer for the
@@ -54,9 +57,8 @@ public:
 // bytes left (moved to the front of the buffer) for the next pass.
 int ParseStream(StreamParserState &state, uint8_t *buffer, int used, int capacity, StreamSink &sink);
 
-// Offset of the next tag at or after from, or -1. Types 1-4 start at from
-// rounded up to a multiple of 8 and match on the last three characters; types 5
-// and 6 match the four MediaFrame tags exactly.
+// Offset of the next tag at or after from, or -1. Types 1-4 match on the last
+// three characters; types 5 and 6 match the four MediaFrame tags exactly.
 int FindTag(int type, const uint8_t *buffer, int used, int from);
 
 } // namespace ql

@@ -59,10 +59,10 @@ bool Mpeg4Decoder::decodeInto(const uint8_t *data, size_t length, bool store)
     bool got = false;
     while (avcodec_receive_frame(m_context, m_frame) >= 0) {
         if (m_frame->format == AV_PIX_FMT_YUV420P) {
-            got = true;
             if (store) {
-                storeFrame();
+                got = storeFrame() || got;
             } else {
+                got = true;
                 m_width = m_frame->width;
                 m_height = m_frame->height;
             }
@@ -81,14 +81,14 @@ int Mpeg4Decoder::Decode(const uint8_t *data, size_t length)
     return decodeInto(data, length, true) ? 1 : 0;
 }
 
-void Mpeg4Decoder::storeFrame()
+bool Mpeg4Decoder::storeFrame()
 {
     if (m_frame->width != m_width || m_frame->height != m_height)
-        return;  // a new format needs a new Open
+        return false;  // a new format needs a new Open
     const PlanarPicture p = PlanarOf(*m_frame);
     if (m_output == Output::Uyvy) {
         packI420ToUyvy(p, PictureRect{0, 0, m_width, m_height}, m_buffer.data(), m_width * 2);
-        return;
+        return true;
     }
     const int cw = (m_width + 1) / 2;
     const int ch = (m_height + 1) / 2;
@@ -101,6 +101,7 @@ void Mpeg4Decoder::storeFrame()
         std::memcpy(u + static_cast<size_t>(r) * cw, p.u + static_cast<size_t>(r) * p.strideUV, cw);
         std::memcpy(v + static_cast<size_t>(r) * cw, p.v + static_cast<size_t>(r) * p.strideUV, cw);
     }
+    return true;
 }
 
 PlanarPicture Mpeg4Decoder::planar() const

@@ -29,7 +29,8 @@ public:
 
     // Opens a decoder instance for the stream starting with this key frame.
     bool Open(const uint8_t *keyFrame, size_t length, Output output);
-    // 1 when a picture was written to the output buffer, else 0. Frames of
+    // 1 when a picture was written to the output buffer, else 0 (also for a
+    // picture of another size: a new format needs a new Open). Frames of
     // width x height x 2 bytes or more are refused.
     int Decode(const uint8_t *data, size_t length);
     void SetPostProcessing(int level) { m_postProcessing = level; }
@@ -47,7 +48,8 @@ public:
 
 private:
     bool decodeInto(const uint8_t *data, size_t length, bool store);
-    void storeFrame();
+    // False when the picture does not have the opened size.
+    bool storeFrame();
 
     Mpeg4Library &m_library;
     const AVCodec *m_codec = nullptr;

@@ -203,6 +203,12 @@ int ChannelVideo::showMpeg4(const uint8_t *data, size_t length, bool keyFrame, b
     return presentLocked();
 }
 
+void ChannelVideo::resetMpeg4()
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    m_mpeg4Ready = false;
+}
+
 int ChannelVideo::redraw()
 {
     std::lock_guard<std::mutex> lock(m_pictureLock);

@@ -45,6 +45,9 @@ public:
     int showH264(const uint8_t *data, size_t length, bool keyFrame, bool present = true);
     // Decodes one MPEG-4 frame (a key frame re-opens the decoder when needed).
     int showMpeg4(const uint8_t *data, size_t length, bool keyFrame, bool present = true);
+    // A key frame announced a new picture format: the next key frame sets the
+    // MPEG-4 decoder and the displays up afresh.
+    void resetMpeg4();
     // Presents the last picture again without decoding.
     int redraw();
     // Replaces the current picture by a black one of its size and presents it.

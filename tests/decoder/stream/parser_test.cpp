@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace qltest;
 
 namespace {
@@ -186,6 +189,40 @@ TEST(ParserA, SearchStartsAtTheNextMultipleOfEight)
     ASSERT_TRUE(h.Push(stream));
     ASSERT_EQ(h.sink.events.size(), 2u);
     EXPECT_EQ(h.sink.events[1].data, Filled(8, 3));
+}
+
+// Frames of types 1-4 padded to 8 bytes from their tag, as the recorders send them.
+Bytes PaddedFrame(const char *tag, int header, const Bytes &payload)
+{
+    Bytes out = LegacyFrame(tag, header, payload);
+    while (out.size() % 8 != 0)
+        out.push_back(0);
+    return out;
+}
+
+TEST(ParserA, PaddingIsCountedFromEachTagWhateverThePushesAndGarbage)
+{
+    // Payloads leaving 1..7 bytes of padding; odd-length garbage between some
+    // frames shifts them off the buffer's 8-byte grid.
+    Bytes stream;
+    std::vector<Bytes> payloads;
+    for (int i = 0; i < 24; ++i) {
+        payloads.push_back(Filled(static_cast<size_t>(17 + i * 5), static_cast<uint8_t>(i)));
+        const Bytes f = PaddedFrame(i % 6 == 0 ? "00dc" : "01dc", i % 6 == 0 ? 16 : 8, payloads.back());
+        stream.insert(stream.end(), f.begin(), f.end());
+        if (i % 4 == 3)
+            stream.insert(stream.end(), static_cast<size_t>(i % 7 + 1), 0xEE);
+    }
+    // Splits landing inside padding, inside tags and right after a payload.
+    for (size_t piece : {size_t{1}, size_t{3}, size_t{5}, size_t{6}, size_t{7}, size_t{29}, size_t{4096}}) {
+        ParseHarness h(1);
+        for (size_t at = 0; at < stream.size(); at += piece)
+            ASSERT_TRUE(h.Push(Bytes(stream.begin() + static_cast<long>(at),
+                                     stream.begin() + static_cast<long>(std::min(stream.size(), at + piece)))));
+        ASSERT_EQ(h.sink.events.size(), payloads.size()) << "pieces of " << piece;
+        for (size_t i = 0; i < payloads.size(); ++i)
+            EXPECT_EQ(h.sink.events[i].data, payloads[i]) << "pieces of " << piece << ", frame " << i;
+    }
 }
 
 // ---------------------------------------------------------------- parser B (type 2)

@@ -52,6 +52,23 @@ TEST(Mpeg4Decoder, UyvyOutputHoldsTheSamePicture)
         }
 }
 
+TEST(Mpeg4Decoder, APictureOfAnotherSizeIsNotReportedAsDecoded)
+{
+    TempDir dir;
+    const auto large = makeMpeg4Frames(dir.file("large.m4v"), 352, 288, 1);
+    const auto small = makeMpeg4Frames(dir.file("small.m4v"), 176, 144, 1);
+    ASSERT_EQ(large.size(), 1u);
+    ASSERT_EQ(small.size(), 1u);
+    ql::Mpeg4Decoder decoder;
+    ASSERT_TRUE(decoder.Open(large[0].data(), large[0].size(), ql::Mpeg4Decoder::Output::Yv12));
+    ASSERT_EQ(decoder.Decode(large[0].data(), large[0].size()), 1);
+    // The new format's picture does not fit the opened one: the caller must Open again.
+    EXPECT_EQ(decoder.Decode(small[0].data(), small[0].size()), 0);
+    ASSERT_TRUE(decoder.Open(small[0].data(), small[0].size(), ql::Mpeg4Decoder::Output::Yv12));
+    ASSERT_EQ(decoder.Decode(small[0].data(), small[0].size()), 1);
+    EXPECT_EQ(readBarcode(decoder.planar().y, 176, 176, 144), 0);
+}
+
 TEST(Mpeg4Decoder, RefusesOversizedFramesAndGarbage)
 {
     TempDir dir;

@@ -1,0 +1,274 @@
+// Live streams of decoder types 1 to 4 through the exported functions: framed
+// MPEG-4 pictures pushed in awkward pieces are parsed, queued, decoded and shown
+// in order on a headless window.
+#include "LegacyStreamFixture.h"
+#include "StreamTestSupport.h"
+#include "VideoTestSupport.h"
+
+#include "QUOLAN_Decoder.h"
+#include "frame/AVDataProc.h"
+#include "frame/Library.h"
+#include "stream/CChDecoder.h"
+
+#include "ql/headless_window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <ostream>
+#include <utility>
+
+using namespace qltest;
+
+namespace {
+
+CAVDataProc *Engine(QL_HDECODER h)
+{
+    std::shared_ptr<CDecoderHanlde> handle = ql::FindDecoder(h);
+    return handle ? handle->StreamEngine() : nullptr;
+}
+
+const std::vector<Mpeg4Frame> &LargeClip()
+{
+    static const std::vector<Mpeg4Frame> clip = MakeMpeg4Clip(352, 288, 20, 8);
+    return clip;
+}
+
+const std::vector<Mpeg4Frame> &SmallClip()
+{
+    static const std::vector<Mpeg4Frame> clip = MakeMpeg4Clip(176, 144, 10, 5);
+    return clip;
+}
+
+// Frame numbers and sizes of the pictures drawn.
+struct DrawLog {
+    std::mutex lock;
+    std::vector<int> numbers;
+    std::vector<std::pair<int, int>> sizes;
+    static void Callback(const QL_DRAW_CONTEXT *dc, void *user)
+    {
+        auto *self = static_cast<DrawLog *>(user);
+        const Bytes luma = DrawnLuma(dc);
+        const int number = readBarcode(luma.data(), dc->width, dc->width, dc->height);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->numbers.push_back(number);
+        self->sizes.emplace_back(dc->width, dc->height);
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return numbers.size();
+    }
+};
+
+struct TypeCase {
+    int type;
+    int kind;
+    char digit; // first character of the video tags
+};
+
+std::ostream &operator<<(std::ostream &os, const TypeCase &c)
+{
+    return os << "type " << c.type << " kind " << c.kind << " digit " << c.digit;
+}
+
+const TypeCase kCases[] = {{1, 1, '0'}, {1, 2, '0'}, {2, 5, '1'}, {2, 7, '1'},
+                           {3, 3, '0'}, {3, 4, '4'}, {4, 1, '0'}, {4, 9, '0'}};
+
+// Pushes stream in pieces whose sizes cycle through sizes; every push is taken.
+void PushInPieces(QL_HDECODER h, const Bytes &stream, const std::vector<size_t> &sizes)
+{
+    size_t at = 0;
+    for (size_t k = 0; at < stream.size(); ++k) {
+        const size_t n = std::min(sizes[k % sizes.size()], stream.size() - at);
+        ASSERT_EQ(QL_InputDataToDecodeBuffer(h, stream.data() + at, static_cast<uint32_t>(n)), 1) << "at " << at;
+        at += n;
+    }
+}
+
+struct StreamOptions {
+    bool audio = true;
+    std::vector<size_t> garbage; // lengths put between frames in turn; empty = none
+};
+
+Bytes BuildStream(const LegacyFramer &framer, const std::vector<Mpeg4Frame> &clip, const StreamOptions &options)
+{
+    Bytes out;
+    for (size_t i = 0; i < clip.size(); ++i) {
+        const Bytes video = framer.Video(clip[i]);
+        out.insert(out.end(), video.begin(), video.end());
+        if (options.audio && i % 3 == 1) {
+            const Bytes audio = framer.Audio(static_cast<uint8_t>(i));
+            out.insert(out.end(), audio.begin(), audio.end());
+        }
+        if (!options.garbage.empty()) {
+            const Bytes junk = Garbage(options.garbage[i % options.garbage.size()], static_cast<uint8_t>(i));
+            out.insert(out.end(), junk.begin(), junk.end());
+        }
+    }
+    return out;
+}
+
+std::vector<int> Numbers(size_t from, size_t count)
+{
+    std::vector<int> out;
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(static_cast<int>(from + i));
+    return out;
+}
+
+// One live session: open, start on a headless window, push, stop, close.
+class Session {
+public:
+    Session(const TypeCase &c, bool yuvCapable) : window(352, 288, yuvCapable), framer(c.type, c.kind, c.digit)
+    {
+        handle = QL_OpenDecoder(c.type, c.kind);
+        if (!handle)
+            return;
+        QL_SetDrawCallBack(handle, 0, &DrawLog::Callback, &drawn);
+        started = QL_StartDecode(handle, 0, window.handle(), 0, 0) == 1;
+    }
+    ~Session()
+    {
+        if (handle)
+            QL_CloseDecoder(handle);
+    }
+    bool ready() const { return handle && started; }
+    // Waits for count pictures; false on timeout.
+    bool WaitForPictures(size_t count) { return WaitFor([&] { return drawn.Count() >= count; }, 60000); }
+
+    ql::HeadlessWindow window;
+    LegacyFramer framer;
+    QL_HDECODER handle = nullptr;
+    bool started = false;
+    DrawLog drawn;
+};
+
+// The clips are made once; every test needs them.
+bool ClipsReady()
+{
+    return LargeClip().size() == 20u && LargeClip()[0].key && LargeClip()[8].key && !LargeClip()[1].key &&
+           SmallClip().size() == 10u && SmallClip()[0].key;
+}
+
+// Sessions of every case decode at the same time (each start waits a second for
+// its first picture).
+using Sessions = std::vector<std::unique_ptr<Session>>;
+
+} // namespace
+
+TEST(LegacyStream, PiecesOfEverySizeAreShownInOrderThenStopAndCloseAreClean)
+{
+    ASSERT_TRUE(ClipsReady());
+    struct Split {
+        const char *name;
+        std::vector<size_t> sizes;
+        bool yuv;
+    } splits[] = {{"odd pieces", {1, 3, 7, 13, 64, 509, 4093, 2, 1000}, true},
+                  {"whole stream, RGB display", {1 << 20}, false},
+                  {"odd pieces, RGB display", {5, 4096, 11, 777}, false}};
+    Sessions sessions;
+    std::vector<std::string> names;
+    std::vector<Bytes> streams;
+    for (const TypeCase &c : kCases)
+        for (const Split &split : splits) {
+            sessions.push_back(std::make_unique<Session>(c, split.yuv));
+            std::ostringstream name;
+            name << c << ", " << split.name;
+            names.push_back(name.str());
+            ASSERT_TRUE(sessions.back()->ready()) << names.back();
+            streams.push_back(BuildStream(sessions.back()->framer, LargeClip(), StreamOptions{}));
+            PushInPieces(sessions.back()->handle, streams.back(), split.sizes);
+        }
+    for (size_t k = 0; k < sessions.size(); ++k) {
+        SCOPED_TRACE(names[k]);
+        Session &s = *sessions[k];
+        ASSERT_TRUE(s.WaitForPictures(LargeClip().size())) << s.drawn.Count() << " pictures";
+        int width = 0, height = 0;
+        EXPECT_EQ(QL_GetVideoSize(s.handle, &width, &height, 0), 1);
+        EXPECT_EQ(width, 352);
+        EXPECT_EQ(height, 288);
+        // With sound off, µ-law audio is queued as it comes; the decoded formats
+        // (ADPCM, MPEG audio) are decoded only while sound is on.
+        AudioFrameBuffer &ring = Engine(s.handle)->Slot(0)->Audio();
+        const int before = ring.UsedBytes();
+        Bytes audio;
+        for (uint8_t seed = 1; seed <= 3; ++seed) {
+            const Bytes frame = s.framer.Audio(seed);
+            audio.insert(audio.end(), frame.begin(), frame.end());
+        }
+        PushInPieces(s.handle, audio, {7, 300});
+        EXPECT_EQ(ring.UsedBytes() - before, s.framer.MuLawAudio() ? 3 * 508 : 0);
+        EXPECT_EQ(QL_StopDecode(s.handle, 0), 1);
+        EXPECT_EQ(Engine(s.handle)->Slot(0), nullptr);
+        {
+            std::lock_guard<std::mutex> guard(s.drawn.lock);
+            EXPECT_EQ(s.drawn.numbers, Numbers(0, LargeClip().size()));
+        }
+        // Pushes after the stop are parsed and dropped; the handle closes cleanly.
+        EXPECT_EQ(QL_InputDataToDecodeBuffer(s.handle, streams[k].data(), 4096), 1);
+        EXPECT_EQ(QL_CloseDecoder(s.handle), 1);
+        s.handle = nullptr;
+    }
+}
+
+TEST(LegacyStream, GarbageBetweenFramesIsSkipped)
+{
+    ASSERT_TRUE(ClipsReady());
+    // Whole 8-byte units and any other length (which shifts the frames after it
+    // off the 8-byte grid of those before).
+    StreamOptions options;
+    options.garbage = {8, 5, 24, 13, 1, 0, 64, 3, 30};
+    Sessions sessions;
+    for (const TypeCase &c : kCases) {
+        sessions.push_back(std::make_unique<Session>(c, true));
+        ASSERT_TRUE(sessions.back()->ready()) << c;
+        Bytes stream = Garbage(21, 0xAB); // before the first frame too
+        const Bytes frames = BuildStream(sessions.back()->framer, LargeClip(), options);
+        stream.insert(stream.end(), frames.begin(), frames.end());
+        PushInPieces(sessions.back()->handle, stream, {333, 1, 4000, 6});
+    }
+    for (size_t k = 0; k < sessions.size(); ++k) {
+        SCOPED_TRACE(::testing::PrintToString(kCases[k]));
+        Session &s = *sessions[k];
+        ASSERT_TRUE(s.WaitForPictures(LargeClip().size())) << s.drawn.Count() << " pictures";
+        std::lock_guard<std::mutex> guard(s.drawn.lock);
+        EXPECT_EQ(s.drawn.numbers, Numbers(0, LargeClip().size()));
+    }
+}
+
+TEST(LegacyStream, PictureSizeChangeAtAKeyFrameReopensTheDecoder)
+{
+    ASSERT_TRUE(ClipsReady());
+    Sessions sessions;
+    for (const TypeCase &c : kCases) {
+        sessions.push_back(std::make_unique<Session>(c, true));
+        Session &s = *sessions.back();
+        ASSERT_TRUE(s.ready()) << c;
+        Bytes stream = BuildStream(s.framer, LargeClip(), StreamOptions{});
+        const Bytes small = BuildStream(s.framer, SmallClip(), StreamOptions{});
+        stream.insert(stream.end(), small.begin(), small.end());
+        PushInPieces(s.handle, stream, {1500, 17});
+    }
+    const size_t total = LargeClip().size() + SmallClip().size();
+    std::vector<int> expected = Numbers(0, LargeClip().size());
+    const std::vector<int> second = Numbers(0, SmallClip().size());
+    expected.insert(expected.end(), second.begin(), second.end());
+    for (size_t k = 0; k < sessions.size(); ++k) {
+        SCOPED_TRACE(::testing::PrintToString(kCases[k]));
+        Session &s = *sessions[k];
+        ASSERT_TRUE(s.WaitForPictures(total)) << s.drawn.Count() << " pictures";
+        int width = 0, height = 0;
+        EXPECT_EQ(QL_GetVideoSize(s.handle, &width, &height, 0), 1);
+        EXPECT_EQ(width, 176);
+        EXPECT_EQ(height, 144);
+        std::lock_guard<std::mutex> guard(s.drawn.lock);
+        EXPECT_EQ(s.drawn.numbers, expected);
+        for (size_t i = 0; i < s.drawn.sizes.size() && i < total; ++i)
+            EXPECT_EQ(s.drawn.sizes[i], i < LargeClip().size() ? std::make_pair(352, 288) : std::make_pair(176, 144))
+                << "picture " << i;
+    }
+}
