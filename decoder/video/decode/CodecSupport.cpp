@@ -1,17 +1,44 @@
 #include "video/decode/CodecSupport.h"
 
 #include <climits>
+#include <cstdarg>
 #include <cstring>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 }
+
+#include "ql/platform.h"
 
 namespace ql {
 
+namespace {
+
+// Damaged pictures are routine in recorders' files: libavcodec's complaints about
+// them go where the library's own messages go (nowhere unless tracing), not to
+// the application's standard error.
+void TraceCodecMessage(void *object, int level, const char *format, va_list arguments)
+{
+    if (level > AV_LOG_WARNING || !ql_trace_enabled())
+        return;
+    char line[512];
+    int printPrefix = 1;
+    av_log_format_line(object, level, format, arguments, line, sizeof line, &printPrefix);
+    const size_t length = std::strlen(line);
+    if (length > 0 && line[length - 1] == '\n')
+        line[length - 1] = '\0';
+    ql_trace("libavcodec: %s", line);
+}
+
+} // namespace
+
 AVCodecContext *OpenLowDelayContext(const AVCodec *codec)
 {
+    static std::once_flag traceOnce;
+    std::call_once(traceOnce, [] { av_log_set_callback(&TraceCodecMessage); });
     AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
     if (!context)
         return nullptr;

@@ -16,7 +16,8 @@ struct AVPacket;
 
 namespace ql {
 
-// An opened context on one thread with no reordering delay, or null.
+// An opened context on one thread with no reordering delay, or null. The first
+// call also sends libavcodec's messages to the library's trace.
 AVCodecContext *OpenLowDelayContext(const AVCodec *codec);
 
 // Copies the access unit into input, followed by the zeroed padding the codec

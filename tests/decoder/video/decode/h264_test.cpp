@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <random>
 #include <thread>
 
+#include <unistd.h>
+
 #include "VideoTestSupport.h"
 #include "ql/headless_window.h"
+#include "ql/platform.h"
 #include "video/decode/CH264.h"
 #include "video/display/ChannelVideo.h"
 
@@ -98,7 +102,23 @@ TEST(CH264, CorruptedAccessUnitIsCountedAndThePreviousPictureStays)
     ASSERT_EQ(window.present_count(), 10u);
     EXPECT_EQ(channel.exceptionCount(), 0);
 
-    EXPECT_EQ(channel.showH264(bytes.data() + bad.offset, bad.length, false), 0);
+    // libavcodec's complaints go to the library's trace, not to standard error.
+    std::fflush(stderr);
+    FILE *captured = std::tmpfile();
+    ASSERT_NE(captured, nullptr);
+    const int savedStderr = dup(2);
+    dup2(fileno(captured), 2);
+    const int shownBad = channel.showH264(bytes.data() + bad.offset, bad.length, false);
+    std::fflush(stderr);
+    dup2(savedStderr, 2);
+    close(savedStderr);
+    std::fseek(captured, 0, SEEK_END);
+    const long written = std::ftell(captured);
+    std::fclose(captured);
+    EXPECT_EQ(shownBad, 0);
+    if (!ql_trace_enabled()) {
+        EXPECT_EQ(written, 0) << "messages on standard error";
+    }
     EXPECT_GE(channel.exceptionCount(), 1);
     EXPECT_EQ(window.present_count(), 10u);
     std::vector<uint8_t> uyvy;
