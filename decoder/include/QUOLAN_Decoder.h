@@ -183,7 +183,8 @@ typedef struct QL_DRAW_CONTEXT {
 /* ------------------------------------------------------------- callbacks */
 
 /* Frame information. info: a PlayTime (types 6 and multi-file) or a 64-byte block
- * (type 4); channel_word: (1 << 24) | channel digit; tag_base: the tag with its
+ * (type 4); channel_word: (1 << 24) | channel digit (type 4: the channel digit
+ * alone); tag_base: the tag with its
  * first byte cleared. */
 typedef void (*FrameInfoCallback)(void *user, const void *info, const char *device_name,
                                   uint32_t channel_word, uint32_t tag_base);

@@ -71,18 +71,18 @@ Bytes LegacyFramer::Video(const Mpeg4Frame &frame) const
         if (frame.key) {
             out.resize(56, 0);
             out[39] = 0x10; // 48 + 1 x 8 header bytes
-            out[8] = Bcd(6);  // month
-            out[9] = Bcd(24); // year
-            out[10] = Bcd(30); // second
-            out[11] = Bcd(15); // minute
-            out[12] = Bcd(9);  // hour
-            out[13] = Bcd(17); // day
+            out[8] = static_cast<uint8_t>(0x80 | Bcd(clock.month));
+            out[9] = Bcd(clock.year);
+            out[10] = Bcd(clock.second);
+            out[11] = Bcd(clock.minute);
+            out[12] = Bcd(clock.hour);
+            out[13] = Bcd(clock.day);
         } else {
             out.resize(24, 0);
             out[15] = 0x10; // 16 + 1 x 8
-            out[8] = Bcd(15);
-            out[9] = Bcd(9);
-            out[10] = Bcd(31);
+            out[8] = Bcd(clock.minute);
+            out[9] = Bcd(clock.hour);
+            out[10] = Bcd(clock.second + 1);
         }
     } else {
         out.resize(frame.key ? 16 : 8, 0);

@@ -43,6 +43,12 @@ public:
     static Bytes MuLaw(uint8_t seed);
     bool MuLawAudio() const { return m_type == 1 || (m_type == 4 && m_kind != 9); }
 
+    // The type 4 clock: key frames carry 20yy-mm-dd hh:mi:ss, other frames
+    // hh:mi:(ss + 1); the month byte's top bit is set (it is not part of the month).
+    struct Clock {
+        int year = 24, month = 6, day = 17, hour = 9, minute = 15, second = 30;
+    } clock;
+
 private:
     int m_type;
     int m_kind;

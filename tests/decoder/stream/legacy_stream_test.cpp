@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -123,12 +124,16 @@ std::vector<int> Numbers(size_t from, size_t count)
 // One live session: open, start on a headless window, push, stop, close.
 class Session {
 public:
-    Session(const TypeCase &c, bool yuvCapable) : window(352, 288, yuvCapable), framer(c.type, c.kind, c.digit)
+    // beforeStart runs on the open handle before QL_StartDecode.
+    Session(const TypeCase &c, bool yuvCapable, const std::function<void(QL_HDECODER)> &beforeStart = {})
+        : window(352, 288, yuvCapable), framer(c.type, c.kind, c.digit)
     {
         handle = QL_OpenDecoder(c.type, c.kind);
         if (!handle)
             return;
         QL_SetDrawCallBack(handle, 0, &DrawLog::Callback, &drawn);
+        if (beforeStart)
+            beforeStart(handle);
         started = QL_StartDecode(handle, 0, window.handle(), 0, 0) == 1;
     }
     ~Session()
@@ -270,5 +275,79 @@ TEST(LegacyStream, PictureSizeChangeAtAKeyFrameReopensTheDecoder)
         for (size_t i = 0; i < s.drawn.sizes.size() && i < total; ++i)
             EXPECT_EQ(s.drawn.sizes[i], i < LargeClip().size() ? std::make_pair(352, 288) : std::make_pair(176, 144))
                 << "picture " << i;
+    }
+}
+
+namespace {
+
+// Type 4 frame information: the 64-byte blocks handed to the callback.
+struct FrameInfoLog {
+    std::mutex lock;
+    std::vector<Bytes> blocks;
+    std::vector<std::string> names;
+    std::vector<std::pair<uint32_t, uint32_t>> words; // channel word, tag base
+    static void Callback(void *user, const void *info, const char *name, uint32_t channel, uint32_t tagBase)
+    {
+        auto *self = static_cast<FrameInfoLog *>(user);
+        const auto *bytes = static_cast<const uint8_t *>(info);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->blocks.emplace_back(bytes, bytes + 64);
+        self->names.emplace_back(name ? name : "");
+        self->words.emplace_back(channel, tagBase);
+    }
+};
+
+} // namespace
+
+TEST(LegacyStream, Type4KeyFrameClockGoesToTheFrameCallbackAndTheScreen)
+{
+    ASSERT_TRUE(ClipsReady());
+    struct Case {
+        const char *name;
+        int month;
+        bool valid;
+    } cases[] = {{"valid clock", 6, true}, {"month 13", 13, false}};
+    Sessions sessions;
+    std::vector<std::unique_ptr<FrameInfoLog>> logs;
+    for (const Case &c : cases) {
+        logs.push_back(std::make_unique<FrameInfoLog>());
+        FrameInfoLog *log = logs.back().get();
+        // The device name is copied into the channel decoder at the start.
+        sessions.push_back(std::make_unique<Session>(TypeCase{4, 1, '0'}, true, [log](QL_HDECODER h) {
+            QL_SetDecoderDeviceInfo(h, "bus-17", 1, 2);
+            QL_SetFrameCallBack(h, log, &FrameInfoLog::Callback);
+        }));
+        Session &s = *sessions.back();
+        ASSERT_TRUE(s.ready());
+        s.framer.clock.month = c.month;
+        PushInPieces(s.handle, BuildStream(s.framer, LargeClip(), StreamOptions{}), {999});
+    }
+    for (size_t k = 0; k < sessions.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        Session &s = *sessions[k];
+        ASSERT_TRUE(s.WaitForPictures(LargeClip().size())) << s.drawn.Count() << " pictures";
+        {
+            std::lock_guard<std::mutex> guard(s.drawn.lock);
+            EXPECT_EQ(s.drawn.numbers, Numbers(0, LargeClip().size())); // the clock does not stop the pictures
+        }
+        const std::string shown = Engine(s.handle)->Slot(0)->Video().display().line().text();
+        FrameInfoLog &log = *logs[k];
+        std::lock_guard<std::mutex> guard(log.lock);
+        if (!cases[k].valid) {
+            EXPECT_TRUE(log.blocks.empty());
+            EXPECT_EQ(shown.find("2024"), std::string::npos) << shown;
+            continue;
+        }
+        ASSERT_EQ(log.blocks.size(), 3u); // key frames 0, 8 and 16
+        for (size_t i = 0; i < log.blocks.size(); ++i) {
+            const Bytes &b = log.blocks[i];
+            // Month, year since 2000, second, minute, hour, day, in binary.
+            EXPECT_EQ(Bytes(b.begin(), b.begin() + 6), (Bytes{6, 24, 30, 15, 9, 17})) << "key frame " << i;
+            EXPECT_EQ(log.names[i], "bus-17");
+            EXPECT_EQ(log.words[i].first, 0u);
+            EXPECT_EQ(log.words[i].second, ql::TagBase(ql::kTagVideoKey));
+        }
+        // The last frame is not a key frame: its time on the key frame's date.
+        EXPECT_EQ(shown, "2024-06-17 09:15:31");
     }
 }
