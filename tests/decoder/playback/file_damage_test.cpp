@@ -78,7 +78,7 @@ uint64_t Get64(const std::vector<uint8_t> &b, size_t at)
     return v;
 }
 
-// Where the parts of the recording lie.
+// Where the objects and packets of the recording lie.
 struct Layout {
     size_t headerEnd = 0;  // the data object starts here
     size_t packetsAt = 0;  // the first data packet
