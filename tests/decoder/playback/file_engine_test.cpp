@@ -51,6 +51,20 @@ protected:
         engine.RegistPlayInfoMsg(window.handle(), kInfoMsg);
     }
 
+    // Opens the recording, plays it and moves to the given second; start (out)
+    // is the recording's start time.
+    void PlayFrom(CAVFileProce &engine, int second, PlayTime *start)
+    {
+        Open(engine);
+        PlayTime end{};
+        ASSERT_EQ(engine.GetFileTimeRange(start, &end, nullptr), 1);
+        ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+        ASSERT_TRUE(window.waitForPictures(1, 5000));
+        PlayTime at = *start;
+        at.second += second;
+        ASSERT_EQ(engine.SetFilePlayTimePos(at), 1);
+    }
+
     // The median gap between presents: a busy machine delays some pictures and
     // the feeder catches up on the next ones, which leaves the median in place.
     static double MedianSpacingMs(const std::vector<MarkWindow::Shown> &shown, size_t from, size_t to)
@@ -169,14 +183,9 @@ TEST_F(FileEngineTest, SkipThresholdTwoShowsKeyFramesOnlyAtSpeedsThreeAndFour)
 TEST_F(FileEngineTest, NegativeSpeedPlaysKeyFramesBackward)
 {
     CAVFileProce engine;
-    Open(engine);
-    PlayTime start{}, end{};
-    ASSERT_EQ(engine.GetFileTimeRange(&start, &end, nullptr), 1);
-    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
-    ASSERT_TRUE(window.waitForPictures(1, 5000));
-    PlayTime at = start;
-    at.second += 7;
-    ASSERT_EQ(engine.SetFilePlayTimePos(at), 1);
+    PlayTime start{};
+    PlayFrom(engine, 7, &start);
+    ASSERT_FALSE(HasFatalFailure());
     engine.SetSpeed(-2);
     window.clear();
     ASSERT_TRUE(window.waitForMessage(kInfoMsg, 20000)) << "the start of the file ends backward play";
@@ -193,14 +202,9 @@ TEST_F(FileEngineTest, NegativeSpeedPlaysKeyFramesBackward)
 TEST_F(FileEngineTest, AStepShowsAPictureAfterAChangeOfDirectionAndNoneAtTheEnd)
 {
     CAVFileProce engine;
-    Open(engine);
-    PlayTime start{}, end{};
-    ASSERT_EQ(engine.GetFileTimeRange(&start, &end, nullptr), 1);
-    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
-    ASSERT_TRUE(window.waitForPictures(1, 5000));
-    PlayTime at = start;
-    at.second += 5;
-    ASSERT_EQ(engine.SetFilePlayTimePos(at), 1);
+    PlayTime start{};
+    PlayFrom(engine, 5, &start);
+    ASSERT_FALSE(HasFatalFailure());
     engine.SetSpeed(-2);
     window.clear();
     ASSERT_TRUE(window.waitForPictures(2, 10000));
