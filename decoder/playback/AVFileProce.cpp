@@ -18,7 +18,6 @@ using ql::playback::ReaderSource;
 
 namespace {
 constexpr int kAsfType = 6;
-constexpr int kStopWaitOlderMs = 500;
 } // namespace
 
 CAVFileProce::CAVFileProce() = default;
