@@ -351,3 +351,35 @@ TEST(LegacyStream, Type4KeyFrameClockGoesToTheFrameCallbackAndTheScreen)
         EXPECT_EQ(shown, "2024-06-17 09:15:31");
     }
 }
+
+TEST(LegacyStream, WholeFramesPastTheParsersAreShownInOrder)
+{
+    ASSERT_TRUE(ClipsReady());
+    Sessions sessions;
+    for (const TypeCase &c : kCases) {
+        sessions.push_back(std::make_unique<Session>(c, true));
+        Session &s = *sessions.back();
+        ASSERT_TRUE(s.ready()) << c;
+        for (const Mpeg4Frame &frame : LargeClip()) {
+            // The frame as it comes off the wire, tag and header included.
+            const Bytes framed = s.framer.Video(frame);
+            ASSERT_EQ(QL_InputFrameToDecodeBuffer(s.handle, ql::ReadU32(framed.data()), framed.data(),
+                                                  static_cast<uint32_t>(framed.size())),
+                      1);
+            // Tags of no known class are ignored.
+            const Bytes other = Filled(24, 7);
+            EXPECT_EQ(QL_InputFrameToDecodeBuffer(s.handle, Tag("00xx"), other.data(), 24), 1);
+        }
+    }
+    for (size_t k = 0; k < sessions.size(); ++k) {
+        SCOPED_TRACE(::testing::PrintToString(kCases[k]));
+        Session &s = *sessions[k];
+        ASSERT_TRUE(s.WaitForPictures(LargeClip().size())) << s.drawn.Count() << " pictures";
+        int width = 0, height = 0;
+        EXPECT_EQ(QL_GetVideoSize(s.handle, &width, &height, 0), 1);
+        EXPECT_EQ(width, 352);
+        EXPECT_EQ(height, 288);
+        std::lock_guard<std::mutex> guard(s.drawn.lock);
+        EXPECT_EQ(s.drawn.numbers, Numbers(0, LargeClip().size()));
+    }
+}
