@@ -383,3 +383,123 @@ TEST(LegacyStream, WholeFramesPastTheParsersAreShownInOrder)
         EXPECT_EQ(s.drawn.numbers, Numbers(0, LargeClip().size()));
     }
 }
+
+namespace {
+
+// The picture area a region record of the test covers: (60, 60) to (120, 120).
+constexpr int kRegionLeft = 60, kRegionTop = 60, kRegionRight = 120, kRegionBottom = 120;
+
+// Per picture drawn: its number and whether the region area (and only it) is filled.
+struct RegionLog {
+    std::mutex lock;
+    std::vector<int> numbers;
+    std::vector<bool> filled;     // every pixel of the area has the fill's luma
+    std::vector<bool> spilled;    // the row above or the column right of it is filled all along
+    static void Callback(const QL_DRAW_CONTEXT *dc, void *user)
+    {
+        auto *self = static_cast<RegionLog *>(user);
+        const Bytes luma = DrawnLuma(dc);
+        // The YUV path fills with the word 0xF080 (luma 0xF0); the RGB path with 0xFF bytes.
+        const uint8_t fill = dc->format == QL_DRAW_FMT_UYVY ? 0xF0 : 0xF8;
+        auto at = [&](int x, int y) { return luma[static_cast<size_t>(y) * dc->width + x]; };
+        bool filled = true;
+        for (int y = kRegionTop; y < kRegionBottom; ++y)
+            for (int x = kRegionLeft; x < kRegionRight; ++x)
+                filled = filled && at(x, y) == fill;
+        bool above = true, right = true;
+        for (int x = kRegionLeft; x < kRegionRight; ++x)
+            above = above && at(x, kRegionTop - 1) == fill;
+        for (int y = kRegionTop; y < kRegionBottom; ++y)
+            right = right && at(kRegionRight, y) == fill;
+        const int number = readBarcode(luma.data(), dc->width, dc->width, dc->height);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->numbers.push_back(number);
+        self->filled.push_back(filled);
+        self->spilled.push_back(above || right);
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return numbers.size();
+    }
+};
+
+// A region record framed as the stream carries it: channel mask, then the edges
+// in the units of the type (type 1: 6 pixels, x 4-5 and y 8/10; type 3 on a
+// picture up to 400 wide: 12 pixels, x 4/7 and y 8/11).
+Bytes RegionFrame(int type, uint16_t mask)
+{
+    Bytes record(12, 0);
+    record[0] = static_cast<uint8_t>(mask);
+    record[1] = static_cast<uint8_t>(mask >> 8);
+    if (type == 1) {
+        record[4] = kRegionRight / 6; // given right to left: the edges are put in order
+        record[5] = kRegionLeft / 6;
+        record[8] = kRegionTop / 6;
+        record[10] = kRegionBottom / 6;
+    } else {
+        record[4] = kRegionLeft / 12;
+        record[7] = kRegionRight / 12;
+        record[8] = kRegionBottom / 12;
+        record[11] = kRegionTop / 12;
+    }
+    Bytes out;
+    AppendU32(out, Tag("09dc"));
+    AppendU32(out, static_cast<uint32_t>(record.size()));
+    out.insert(out.end(), record.begin(), record.end());
+    PadTo8(out);
+    return out;
+}
+
+} // namespace
+
+TEST(LegacyStream, RegionRecordsInTheStreamDrawTheRectangleUntilARecordWithoutTheChannel)
+{
+    ASSERT_TRUE(ClipsReady());
+    struct Case {
+        TypeCase type;
+        bool yuv;
+    } cases[] = {{{1, 1, '0'}, true}, {{1, 2, '0'}, false}, {{3, 3, '0'}, true}, {{3, 4, '0'}, false}};
+    const std::vector<Mpeg4Frame> &clip = LargeClip();
+    std::vector<std::unique_ptr<RegionLog>> logs;
+    Sessions sessions;
+    for (const Case &c : cases) {
+        logs.push_back(std::make_unique<RegionLog>());
+        RegionLog *log = logs.back().get();
+        sessions.push_back(std::make_unique<Session>(c.type, c.yuv, [log](QL_HDECODER h) {
+            QL_SetDrawCallBack(h, 0, &RegionLog::Callback, log);
+        }));
+        ASSERT_TRUE(sessions.back()->ready()) << c.type;
+    }
+    // Pictures 0-5 plain, 6-13 after a record for channel 0 (mask 0x0001, and
+    // a mask with other channels too), 14-19 after a record for channel 1 only.
+    const size_t bounds[] = {0, 6, 14, clip.size()};
+    const uint16_t masks[] = {0, 0x8001, 0x0002};
+    for (int part = 0; part < 3; ++part) {
+        for (size_t k = 0; k < sessions.size(); ++k) {
+            Session &s = *sessions[k];
+            Bytes stream;
+            if (part > 0)
+                stream = RegionFrame(cases[k].type.type, masks[part]);
+            for (size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
+                const Bytes video = s.framer.Video(clip[i]);
+                stream.insert(stream.end(), video.begin(), video.end());
+            }
+            PushInPieces(s.handle, stream, {5, 700});
+        }
+        for (size_t k = 0; k < sessions.size(); ++k)
+            ASSERT_TRUE(WaitFor([&] { return logs[k]->Count() >= bounds[part + 1]; }, 60000))
+                << cases[k].type << ": " << logs[k]->Count() << " pictures";
+    }
+    for (size_t k = 0; k < sessions.size(); ++k) {
+        SCOPED_TRACE(::testing::PrintToString(cases[k].type) + (cases[k].yuv ? ", YUV" : ", RGB"));
+        RegionLog &log = *logs[k];
+        std::lock_guard<std::mutex> guard(log.lock);
+        EXPECT_EQ(log.numbers, Numbers(0, clip.size()));
+        for (size_t i = 0; i < log.filled.size(); ++i) {
+            const bool inRegion = i >= bounds[1] && i < bounds[2];
+            EXPECT_EQ(log.filled[i], inRegion) << "picture " << i;
+            EXPECT_FALSE(log.spilled[i]) << "picture " << i;
+        }
+    }
+}
