@@ -56,13 +56,17 @@ bool ChannelVideo::ensureDisplays(int width, int height)
         return true;
     m_shownWidth = width;
     m_shownHeight = height;
-    const bool split = m_layout.windows > 1 && std::any_of(m_splitWindows.begin(), m_splitWindows.end(),
-                                                           [](QL_HWND w) { return w != nullptr; });
+    // One camera shows the whole picture in every attached window; window 0
+    // alone stays on the main display.
+    const auto attached = [](QL_HWND w) { return w != nullptr; };
+    const bool split = m_layout.windows > 1
+                           ? std::any_of(m_splitWindows.begin(), m_splitWindows.end(), attached)
+                           : std::any_of(m_splitWindows.begin() + 1, m_splitWindows.end(), attached);
     if (split) {
         m_display.Release();
         for (int i = 0; i < 4; ++i) {
             m_split[i].Release();
-            if (!m_splitWindows[i] || i >= m_layout.windows)
+            if (!m_splitWindows[i] || (m_layout.windows > 1 && i >= m_layout.windows))
                 continue;
             const PictureRect part = splitPart(width, height, m_layout, i);
             m_split[i].SetSplit(m_layout.windows, i, m_layout.sideBySide);

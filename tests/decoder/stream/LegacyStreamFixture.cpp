@@ -14,17 +14,11 @@ bool IsHeaderCode(uint8_t code) { return code <= 0x2F || code == 0xB0 || code ==
 
 uint8_t Bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
 
-} // namespace
+std::string Mpeg4Args(int gop) { return "-c:v mpeg4 -q:v 3 -bf 0 -threads 1 -g " + std::to_string(gop) + " -f m4v"; }
 
-std::vector<Mpeg4Frame> MakeMpeg4Clip(int width, int height, int frames, int gop)
+std::vector<Mpeg4Frame> SplitMpeg4(const Bytes &s)
 {
     std::vector<Mpeg4Frame> out;
-    TempDir dir;
-    const std::string path = dir.file("clip.m4v");
-    if (!encodeBarcode(path, width, height, frames,
-                       "-c:v mpeg4 -q:v 3 -bf 0 -threads 1 -g " + std::to_string(gop) + " -f m4v"))
-        return out;
-    const Bytes s = readFile(path);
     size_t begin = 0;
     bool haveVop = false; // the frame from begin holds a picture already
     bool intra = false;
@@ -45,6 +39,26 @@ std::vector<Mpeg4Frame> MakeMpeg4Clip(int width, int height, int frames, int gop
     if (haveVop)
         out.push_back({Bytes(s.begin() + static_cast<long>(begin), s.end()), intra});
     return out;
+}
+
+} // namespace
+
+std::vector<Mpeg4Frame> MakeMpeg4Clip(int width, int height, int frames, int gop)
+{
+    TempDir dir;
+    const std::string path = dir.file("clip.m4v");
+    if (!encodeBarcode(path, width, height, frames, Mpeg4Args(gop)))
+        return {};
+    return SplitMpeg4(readFile(path));
+}
+
+std::vector<Mpeg4Frame> MakeMpeg4Pictures(int width, int height, const std::vector<Bytes> &pictures, int gop)
+{
+    TempDir dir;
+    const std::string path = dir.file("pictures.m4v");
+    if (!encodeI420(path, width, height, pictures, Mpeg4Args(gop)))
+        return {};
+    return SplitMpeg4(readFile(path));
 }
 
 void PadTo8(Bytes &bytes)

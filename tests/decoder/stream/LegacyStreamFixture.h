@@ -29,6 +29,8 @@ struct Mpeg4Frame {
 // at picture boundaries; the stream headers stay with the key frame they precede.
 // Empty when ffmpeg failed.
 std::vector<Mpeg4Frame> MakeMpeg4Clip(int width, int height, int frames, int gop);
+// The given I420 pictures (width x height each) encoded the same way.
+std::vector<Mpeg4Frame> MakeMpeg4Pictures(int width, int height, const std::vector<Bytes> &pictures, int gop);
 
 // Wraps frames for a decoder of this type and kind; the channel digit is the
 // first character of every video tag.

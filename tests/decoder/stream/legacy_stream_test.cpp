@@ -503,3 +503,107 @@ TEST(LegacyStream, RegionRecordsInTheStreamDrawTheRectangleUntilARecordWithoutTh
         }
     }
 }
+
+namespace {
+
+// Grey levels of the four quadrants of the type 2 composite picture (top left,
+// top right, bottom left, bottom right); the quadrant a shown pixel comes from
+// is the nearest level.
+constexpr int kQuadrantLuma[4] = {40, 90, 140, 190};
+
+int QuadrantOf(const ql::RgbPicture &p, int x, int y)
+{
+    const int red = p.pixel(x, y)[0];
+    int best = 0;
+    for (int q = 1; q < 4; ++q)
+        if (std::abs(red - (kQuadrantLuma[q] - 16) * 255 / 219) < std::abs(red - (kQuadrantLuma[best] - 16) * 255 / 219))
+            best = q;
+    return best;
+}
+
+const std::vector<Mpeg4Frame> &CompositeClip()
+{
+    static const std::vector<Mpeg4Frame> clip = [] {
+        int yuv[4][3];
+        for (int q = 0; q < 4; ++q)
+            yuv[q][0] = kQuadrantLuma[q], yuv[q][1] = yuv[q][2] = 128;
+        return MakeMpeg4Pictures(352, 288, std::vector<Bytes>(6, quadrantPicture(352, 288, yuv)), 3);
+    }();
+    return clip;
+}
+
+// The part of the 352 x 288 picture a window shows; empty when it shows nothing.
+struct Part {
+    int x, y, width, height;
+};
+
+} // namespace
+
+TEST(LegacyStream, Type2CameraMaskSplitsThePictureAcrossTheWindows)
+{
+    ASSERT_EQ(CompositeClip().size(), 6u);
+    ASSERT_TRUE(CompositeClip()[0].key);
+    const Part whole{0, 0, 352, 288}, none{0, 0, 0, 0};
+    struct Case {
+        const char *name;
+        int kind;
+        char digit; // camera mask + '0'
+        Part onlyWindow;  // window 0 while it is the only one attached
+        Part parts[4];    // with four windows attached
+    } cases[] = {
+        {"two cameras, kind 7: left and right", 7, '3', {0, 0, 176, 288}, {{0, 0, 176, 288}, {176, 0, 176, 288}, none, none}},
+        {"two cameras, kind 5: top and bottom", 5, '5', {0, 0, 352, 144}, {{0, 0, 352, 144}, {0, 144, 352, 144}, none, none}},
+        {"four cameras: quadrants", 7, '?', {0, 0, 176, 144},
+         {{0, 0, 176, 144}, {176, 0, 176, 144}, {0, 144, 176, 144}, {176, 144, 176, 144}}},
+        {"three cameras count as four", 6, '7', {0, 0, 176, 144},
+         {{0, 0, 176, 144}, {176, 0, 176, 144}, {0, 144, 176, 144}, {176, 144, 176, 144}}},
+        {"one camera: each window the whole picture", 7, '4', whole, {whole, whole, whole, whole}},
+        {"bit 4: each window the whole picture", 7, 'A', whole, {whole, whole, whole, whole}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ql::HeadlessWindow extra[3]; // outlive the session
+        Session s(TypeCase{2, c.kind, c.digit}, true);
+        ASSERT_TRUE(s.ready());
+        const ql::HeadlessWindow *windows[4] = {&s.window, &extra[0], &extra[1], &extra[2]};
+        auto check = [&](int index, const Part &part, size_t presents) {
+            SCOPED_TRACE("window " + std::to_string(index));
+            const ql::HeadlessWindow &w = *windows[index];
+            if (part.width == 0) {
+                EXPECT_EQ(w.present_count(), 0u);
+                return;
+            }
+            ASSERT_TRUE(w.wait_for_presents(presents, 20000)) << w.present_count();
+            const ql::RgbPicture p = w.last_picture().picture;
+            ASSERT_EQ(p.width, part.width);
+            ASSERT_EQ(p.height, part.height);
+            // The middle of each quarter of the part shows the quadrant of the
+            // picture it lies in.
+            for (int qy = 0; qy < 2; ++qy)
+                for (int qx = 0; qx < 2; ++qx) {
+                    const int x = part.width / 4 + qx * part.width / 2, y = part.height / 4 + qy * part.height / 2;
+                    const int expected = (part.y + y >= 144) * 2 + (part.x + x >= 176);
+                    EXPECT_EQ(QuadrantOf(p, x, y), expected) << "at " << x << "," << y;
+                }
+        };
+        // The first key frame sets the camera mask; the exported start attaches
+        // one window, which shows the first part.
+        const Bytes first = s.framer.Video(CompositeClip()[0]);
+        PushInPieces(s.handle, first, {first.size()});
+        check(0, c.onlyWindow, 1);
+        for (int i = 1; i < 4; ++i)
+            EXPECT_EQ(windows[i]->present_count(), 0u);
+        // The other windows attached as the camera mask attaches window 0.
+        const QL_HWND handles[4] = {s.window.handle(), extra[0].handle(), extra[1].handle(), extra[2].handle()};
+        Engine(s.handle)->Slot(0)->Video().setSplitWindows(handles, c.digit - '0', c.kind);
+        Bytes rest;
+        for (size_t i = 1; i < CompositeClip().size(); ++i) {
+            const Bytes video = s.framer.Video(CompositeClip()[i]);
+            rest.insert(rest.end(), video.begin(), video.end());
+        }
+        const size_t before = s.window.present_count();
+        PushInPieces(s.handle, rest, {1000});
+        for (int i = 0; i < 4; ++i)
+            check(i, c.parts[i], i == 0 ? before + 5 : 5);
+    }
+}
