@@ -532,7 +532,7 @@ const std::vector<Mpeg4Frame> &CompositeClip()
     return clip;
 }
 
-// The part of the 352 x 288 picture a window shows; empty when it shows nothing.
+// The area of the 352 x 288 picture a window shows; empty when it shows nothing.
 struct Part {
     int x, y, width, height;
 };
@@ -577,7 +577,7 @@ TEST(LegacyStream, Type2CameraMaskSplitsThePictureAcrossTheWindows)
             const ql::RgbPicture p = w.last_picture().picture;
             ASSERT_EQ(p.width, part.width);
             ASSERT_EQ(p.height, part.height);
-            // The middle of each quarter of the part shows the quadrant of the
+            // The middle of each quarter of that area shows the quadrant of the
             // picture it lies in.
             for (int qy = 0; qy < 2; ++qy)
                 for (int qx = 0; qx < 2; ++qx) {
