@@ -9,7 +9,7 @@
 // (the 2,000-file part spawns 2 x runs x N processes; --runs 1 keeps it to minutes)
 #include "gen/demo_disk.h"
 #include "gen/recording_writer.h"
-#include "recording/ql_asf_file.h"
+#include "recording/CQLAsfFile.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,7 +3,7 @@
 #include "audio/CG726ADecoder.h"
 #include "audio/Equaliser.h"
 #include "audio/MpegAudioDecoder.h"
-#include "video/buffer/RingCopy.h"
+#include "support/RingCopy.h"
 
 #include <algorithm>
 #include <climits>

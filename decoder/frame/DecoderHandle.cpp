@@ -1,8 +1,8 @@
 #include "frame/DecoderHandle.h"
 
-#include "frame/AVDataProc.h"
-#include "playback/AVFileProce.h"
-#include "playback/MulPlay.h"
+#include "stream/CAVDataProc.h"
+#include "playback/CAVFileProce.h"
+#include "playback/CMulPlay.h"
 
 CDecoderHanlde::CDecoderHanlde() = default;
 

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "frame/ApiGuard.h"
-#include "frame/AVDataProc.h"
+#include "stream/CAVDataProc.h"
 #include "frame/Library.h"
-#include "playback/AVFileProce.h"
-#include "playback/MulPlay.h"
+#include "playback/CAVFileProce.h"
+#include "playback/CMulPlay.h"
 
 #include <type_traits>
 

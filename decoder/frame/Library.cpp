@@ -1,20 +1,13 @@
 #include "frame/Library.h"
 
 #include "frame/DeferredRelease.h"
-#include "frame/Resources.h"
 #include "ql/platform.h"
+#include "support/FontResources.h"
 
 namespace ql {
 namespace {
 
 struct LibraryState {
-    std::recursive_mutex libraryLock;
-
-    std::mutex stateLock;
-    // guarded by stateLock
-    FontResources fonts;
-    StreamCallbacks callbacks;
-
     HandleRegistry<CDecoderHanlde> decoders;
     HandleRegistry<CAvi> avis;
     HandleRegistry<CCaptureRBGImage> captures;
@@ -44,46 +37,9 @@ LibraryState &State()
 
 } // namespace
 
-std::recursive_mutex &LibraryLock()
-{
-    return State().libraryLock;
-}
-
-FontResources Fonts()
-{
-    std::lock_guard<std::mutex> guard(State().stateLock);
-    return State().fonts;
-}
-
-BitmapFonts GlyphFonts()
-{
-    const FontResources resources = Fonts();
-    BitmapFonts fonts;
-    fonts.narrow = resources.font8x16;
-    fonts.narrowSize = resources.size8x16;
-    fonts.wide = resources.fontGb2312;
-    fonts.wideSize = resources.sizeGb2312;
-    return fonts;
-}
-
 void LibraryLoad()
 {
-    FontResources fonts;
-    if (const ResourceEntry *narrow = FindResource("BINARY", 101)) {
-        fonts.font8x16 = narrow->data;
-        fonts.size8x16 = narrow->size;
-    } else {
-        ql_trace("QUOLAN_Decoder: font resource 101 missing");
-    }
-    if (const ResourceEntry *wide = FindResource("BINARY", 102)) {
-        fonts.fontGb2312 = wide->data;
-        fonts.sizeGb2312 = wide->size;
-    } else {
-        ql_trace("QUOLAN_Decoder: font resource 102 missing");
-    }
-    LibraryState &state = State();
-    std::lock_guard<std::mutex> guard(state.stateLock);
-    state.fonts = fonts;
+    LoadFonts();
 }
 
 void LibraryUnload()
@@ -97,8 +53,7 @@ void LibraryUnload()
     CloseAll(state.captures, "capture object");
     CloseAll(state.audioCaptures, "audio capture");
     CloseAll(state.indexJobs, "index job");
-    std::lock_guard<std::mutex> guard(state.stateLock);
-    state.fonts = FontResources();
+    UnloadFonts();
 }
 
 DeferredRelease &DecoderReleaser()
@@ -134,29 +89,6 @@ HandleRegistry<CCreateFileIndex> &IndexJobHandles()
 std::shared_ptr<CDecoderHanlde> FindDecoder(QL_HDECODER handle)
 {
     return State().decoders.Find(handle);
-}
-
-void SetAlarmCallback(AlarmTransportCallback callback, void *user)
-{
-    LibraryState &state = State();
-    std::lock_guard<std::mutex> guard(state.stateLock);
-    state.callbacks.alarm = callback;
-    state.callbacks.alarmUser = user;
-}
-
-void SetAnalysisCallback(AvAnalysisCallback callback, void *user)
-{
-    LibraryState &state = State();
-    std::lock_guard<std::mutex> guard(state.stateLock);
-    state.callbacks.analysis = callback;
-    state.callbacks.analysisUser = user;
-}
-
-StreamCallbacks GetStreamCallbacks()
-{
-    LibraryState &state = State();
-    std::lock_guard<std::mutex> guard(state.stateLock);
-    return state.callbacks;
 }
 
 } // namespace ql

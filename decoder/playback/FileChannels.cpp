@@ -1,7 +1,7 @@
 #include "playback/FileChannels.h"
 
-#include "frame/Library.h"
-#include "recording/media_frame.h"
+#include "support/LibraryLock.h"
+#include "recording/MediaFrame.h"
 #include "stream/CChDecoder.h"
 #include "video/colour/ColourConvert.h"
 

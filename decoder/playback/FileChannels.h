@@ -9,7 +9,7 @@
 
 #include "playback/FileFeeder.h"
 #include "playback/GopCache.h"
-#include "recording/ql_asf_file.h"
+#include "recording/CQLAsfFile.h"
 #include "video/decode/CH264.h"
 
 #include <array>

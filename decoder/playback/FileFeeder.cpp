@@ -1,8 +1,8 @@
 #include "playback/FileFeeder.h"
 
 #include "QUOLAN_Decoder.h"
-#include "frame/EngineThread.h"
-#include "recording/media_frame.h"
+#include "support/EngineThread.h"
+#include "recording/MediaFrame.h"
 
 #include "ql/platform.h"
 

@@ -1,7 +1,7 @@
 #include "playback/GopCache.h"
 
 #include "QUOLAN_Decoder.h"
-#include "recording/media_frame.h"
+#include "recording/MediaFrame.h"
 
 #include <utility>
 

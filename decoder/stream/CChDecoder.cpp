@@ -1,9 +1,9 @@
 #include "stream/CChDecoder.h"
 
-#include "frame/EngineThread.h"
+#include "support/EngineThread.h"
 
-#include "frame/Library.h"
-#include "recording/play_time.h"
+#include "support/LibraryLock.h"
+#include "recording/PlayTime.h"
 #include "stream/DecodePacing.h"
 #include "stream/StreamTags.h"
 #include "stream/Type4Header.h"

@@ -3,7 +3,7 @@
 // test runs under AddressSanitizer in the sanitizer build).
 #include "../decoder/recording/asf_fixture.h"
 #include "gen/demo_disk.h"
-#include "recording/ql_asf_file.h"
+#include "recording/CQLAsfFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // A small demo disk: folders, names, "index0.conf" and what the files hold.
 #include "../decoder/recording/asf_fixture.h"
 #include "gen/demo_disk.h"
-#include "playback/index_record.h"
-#include "recording/ql_asf_file.h"
-#include "recording/recording_name.h"
+#include "playback/IndexRecord.h"
+#include "recording/CQLAsfFile.h"
+#include "recording/RecordingName.h"
 #include "vehicle/vehicle_record.h"
 
 #include <gtest/gtest.h>

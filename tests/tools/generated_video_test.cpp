@@ -3,7 +3,7 @@
 #include "../decoder/recording/asf_fixture.h"
 #include "gen/frame_pattern.h"
 #include "gen/recording_writer.h"
-#include "recording/ql_asf_file.h"
+#include "recording/CQLAsfFile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "../decoder/recording/asf_fixture.h"
 #include "gen/demo_disk.h"
 #include "gen/recording_writer.h"
-#include "playback/index_record.h"
-#include "recording/ql_asf_file.h"
+#include "playback/IndexRecord.h"
+#include "recording/CQLAsfFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "gen/demo_disk.h"
 
-#include "playback/index_record.h"
-#include "recording/ql_asf_file.h"
-#include "recording/play_time.h"
+#include "playback/IndexRecord.h"
+#include "recording/CQLAsfFile.h"
+#include "recording/PlayTime.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "file_player.h"
 
-#include "recording/play_time.h"
+#include "recording/PlayTime.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "recording_input.h"
 
-#include "recording/file_type.h"
+#include "recording/FileType.h"
 
 #include <cstdio>
 #include <filesystem>

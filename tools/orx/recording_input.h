@@ -2,8 +2,8 @@
 #ifndef ORX_TOOL_RECORDING_INPUT_H
 #define ORX_TOOL_RECORDING_INPUT_H
 
-#include "recording/file_type.h"
-#include "recording/ql_asf_file.h"
+#include "recording/FileType.h"
+#include "recording/CQLAsfFile.h"
 
 #include <string>
 

@@ -18,7 +18,7 @@
 //   --seconds  length of the generated recording (default 600; 3600 = one hour)
 //   --seeks    number of random seeks (default 50)
 #include "gen/recording_writer.h"
-#include "recording/play_time.h"
+#include "recording/PlayTime.h"
 
 #include "QUOLAN_Decoder.h"
 #include "ql/window.h"

@@ -5,7 +5,7 @@
 //
 // Usage: bench_stream_push [frames=3000] [width=352] [height=288]
 // (90000 frames is one hour at 25 fps.)
-#include "frame/Library.h"
+#include "support/LibraryLock.h"
 #include "stream/CChDecoder.h"
 #include "stream/StreamParser.h"
 #include "stream/StreamTags.h"

@@ -1,6 +1,6 @@
 #include "video/buffer/CSourceBuffer.h"
 
-#include "video/buffer/RingCopy.h"
+#include "support/RingCopy.h"
 #include "ql/platform.h"
 
 #include <algorithm>

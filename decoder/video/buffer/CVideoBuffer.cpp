@@ -1,6 +1,6 @@
 #include "video/buffer/CVideoBuffer.h"
 
-#include "video/buffer/RingCopy.h"
+#include "support/RingCopy.h"
 #include "ql/platform.h"
 
 #include <new>

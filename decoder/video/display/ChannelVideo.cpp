@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/Library.h"
+#include "video/osd/BitmapFonts.h"
 #include "video/colour/ColourConvert.h"
 
 namespace ql {

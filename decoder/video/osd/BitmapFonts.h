@@ -34,4 +34,7 @@ struct BitmapFonts {
     }
 };
 
+// The library's two fonts as loaded (null glyph tables before the library is loaded).
+BitmapFonts GlyphFonts();
+
 }  // namespace ql

@@ -1,6 +1,6 @@
 #include "video/still/BmpWriter.h"
 
-#include "frame/AtomicFile.h"
+#include "support/AtomicFile.h"
 
 #include <cstring>
 #include <vector>

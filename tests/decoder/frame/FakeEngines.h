@@ -2,10 +2,10 @@
 // tests can see exactly which engine an export dispatched to and with what.
 #pragma once
 
-#include "frame/AVDataProc.h"
+#include "stream/CAVDataProc.h"
 #include "frame/DecoderHandle.h"
-#include "playback/AVFileProce.h"
-#include "playback/MulPlay.h"
+#include "playback/CAVFileProce.h"
+#include "playback/CMulPlay.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 // The two bitmap fonts against Unifont itself, read here independently.
 #include "frame/Library.h"
+#include "support/FontResources.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,12 @@
 #include "FakeEngines.h"
 
 #include "QUOLAN_Decoder.h"
-#include "frame/DeviceTypes.h"
-#include "frame/HandleRegistry.h"
+#include "stream/DeviceTypes.h"
+#include "support/HandleRegistry.h"
 #include "frame/Library.h"
+#include "support/FontResources.h"
+#include "support/LibraryLock.h"
+#include "support/StreamCallbacks.h"
 
 #include <gtest/gtest.h>
 

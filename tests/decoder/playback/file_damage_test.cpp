@@ -10,10 +10,10 @@
 #include "MarkWindow.h"
 
 #include "gen/recording_writer.h"
-#include "playback/AVFileProce.h"
-#include "recording/media_frame.h"
-#include "recording/play_time.h"
-#include "recording/ql_asf_file.h"
+#include "playback/CAVFileProce.h"
+#include "recording/MediaFrame.h"
+#include "recording/PlayTime.h"
+#include "recording/CQLAsfFile.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "../recording/asf_fixture.h"
 
 #include "gen/recording_writer.h"
-#include "playback/AVFileProce.h"
-#include "recording/play_time.h"
+#include "playback/CAVFileProce.h"
+#include "recording/PlayTime.h"
 
 #include <gtest/gtest.h>
 

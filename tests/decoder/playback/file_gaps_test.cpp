@@ -4,7 +4,7 @@
 #include "MarkWindow.h"
 
 #include "gen/recording_writer.h"
-#include "playback/AVFileProce.h"
+#include "playback/CAVFileProce.h"
 
 #include <gtest/gtest.h>
 

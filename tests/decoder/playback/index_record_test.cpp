@@ -1,5 +1,5 @@
 // The "index0.conf" byte layout.
-#include "playback/index_record.h"
+#include "playback/IndexRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // CQLAsfFile over small recordings written through libasf.
 #include "asf_fixture.h"
-#include "recording/ql_asf_file.h"
+#include "recording/CQLAsfFile.h"
 
 #include "ql/headless_window.h"
 

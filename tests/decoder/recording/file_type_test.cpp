@@ -1,5 +1,5 @@
 // Classification of recordings by name and the times older names carry.
-#include "recording/file_type.h"
+#include "recording/FileType.h"
 
 #include <gtest/gtest.h>
 

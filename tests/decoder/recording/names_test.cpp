@@ -1,6 +1,6 @@
 // Dates, times and channels from folder and file names, and the PlayTime calendar.
-#include "recording/play_time.h"
-#include "recording/recording_name.h"
+#include "recording/PlayTime.h"
+#include "recording/RecordingName.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // channels, older types), MediaFrame headers, "index0.conf" records and
 // VehicleRecords. The first byte picks the parser.
 #include "QUOLAN_Decoder.h"
-#include "playback/index_record.h"
-#include "recording/file_type.h"
-#include "recording/media_frame.h"
-#include "recording/recording_name.h"
+#include "playback/IndexRecord.h"
+#include "recording/FileType.h"
+#include "recording/MediaFrame.h"
+#include "recording/RecordingName.h"
 #include "vehicle/vehicle_record.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "VideoTestSupport.h"
 
 #include "QUOLAN_Decoder.h"
-#include "frame/AVDataProc.h"
+#include "stream/CAVDataProc.h"
 #include "frame/Library.h"
 #include "stream/CChDecoder.h"
 

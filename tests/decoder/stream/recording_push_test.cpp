@@ -9,7 +9,7 @@
 #include "gen/demo_disk.h"
 #include "gen/frame_pattern.h"
 #include "gen/recording_writer.h"
-#include "recording/ql_asf_file.h"
+#include "recording/CQLAsfFile.h"
 
 #include "ql/headless_window.h"
 

@@ -5,7 +5,7 @@
 
 #include "QUOLAN_Decoder.h"
 #include "VideoTestSupport.h"
-#include "video/capture/CaptureRgbImage.h"
+#include "video/capture/CCaptureRBGImage.h"
 
 using namespace qltest;
 

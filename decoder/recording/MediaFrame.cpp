@@ -1,6 +1,6 @@
-#include "recording/media_frame.h"
+#include "recording/MediaFrame.h"
 
-#include "recording/byte_order.h"
+#include "recording/ByteOrder.h"
 
 void WriteMediaFrameHeader(uint8_t *out, FrameType tag, uint32_t payloadSize, int64_t timestampUs)
 {

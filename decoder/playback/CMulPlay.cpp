@@ -1,7 +1,7 @@
 // The multi-file engine's operations. Multi-file playback is not built yet: every
 // open fails, so no multi-file handles are handed out, and every operation
 // reports failure.
-#include "playback/MulPlay.h"
+#include "playback/CMulPlay.h"
 
 CMulPlay::CMulPlay() = default;
 CMulPlay::~CMulPlay() = default;

@@ -1,6 +1,6 @@
 // Exports that open and close decoder handles.
 #include "frame/DeferredRelease.h"
-#include "frame/DeviceTypes.h"
+#include "stream/DeviceTypes.h"
 #include "frame/Dispatch.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "video/capture/CaptureRgbImage.h"
+#include "video/capture/CCaptureRBGImage.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "recording/file_type.h"
+#include "recording/FileType.h"
 
-#include "recording/play_time.h"
+#include "recording/PlayTime.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "frame/EngineThread.h"
+#include "support/EngineThread.h"
 
 namespace ql {
 

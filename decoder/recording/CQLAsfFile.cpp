@@ -1,8 +1,8 @@
-#include "recording/ql_asf_file.h"
+#include "recording/CQLAsfFile.h"
 
-#include "recording/file_type.h"
-#include "frame/Library.h"
-#include "recording/recording_name.h"
+#include "recording/FileType.h"
+#include "support/LibraryLock.h"
+#include "recording/RecordingName.h"
 
 #include "ql/platform.h"
 

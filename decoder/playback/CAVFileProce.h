@@ -19,7 +19,7 @@
 #include "playback/FileChannels.h"
 #include "playback/FileFeeder.h"
 #include "playback/GopCache.h"
-#include "recording/ql_asf_file.h"
+#include "recording/CQLAsfFile.h"
 
 #include <array>
 #include <atomic>

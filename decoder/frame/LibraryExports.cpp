@@ -1,9 +1,10 @@
 // Library-wide and standalone exports.
 #include "frame/ApiGuard.h"
 #include "frame/Library.h"
+#include "support/StreamCallbacks.h"
 #include "frame/SystemSupport.h"
-#include "recording/ql_asf_file.h"
-#include "video/capture/CaptureRgbImage.h"
+#include "recording/CQLAsfFile.h"
+#include "video/capture/CCaptureRBGImage.h"
 #include "video/still/BmpWriter.h"
 
 #include <memory>

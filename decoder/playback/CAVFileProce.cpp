@@ -1,10 +1,9 @@
 // The single-file engine: opening, starting, stopping, reports, sound and picture.
 // Speed, rates, seeking and stepping are in AVFileProceControl.cpp.
-#include "playback/AVFileProce.h"
+#include "playback/CAVFileProce.h"
 
-#include "frame/EngineThread.h"
-#include "frame/Library.h"
-#include "recording/play_time.h"
+#include "support/EngineThread.h"
+#include "recording/PlayTime.h"
 #include "stream/CChDecoder.h"
 #include "video/capture/VideoImage.h"
 

@@ -1,8 +1,8 @@
 // The input side of the stream engine: pushes, the parsers' sink, the source
 // buffer drain and whole frames pushed past the parsers.
-#include "frame/AVDataProc.h"
+#include "stream/CAVDataProc.h"
 
-#include "frame/Library.h"
+#include "support/StreamCallbacks.h"
 #include "stream/CChDecoder.h"
 #include "stream/StreamTags.h"
 

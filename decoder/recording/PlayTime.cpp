@@ -1,4 +1,4 @@
-#include "recording/play_time.h"
+#include "recording/PlayTime.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frame/Resources.h"
+#include "support/Resources.h"
 
 #include <cstring>
 

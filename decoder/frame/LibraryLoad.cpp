@@ -1,6 +1,7 @@
 // Load and unload of the shared library: map the fonts, set up the library lock;
 // on unload close what the application left open.
 #include "frame/Library.h"
+#include "support/LibraryLock.h"
 #include "ql/platform.h"
 
 __attribute__((constructor)) static void quolanDecoderLoad()

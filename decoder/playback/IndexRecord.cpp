@@ -1,6 +1,6 @@
-#include "playback/index_record.h"
+#include "playback/IndexRecord.h"
 
-#include "recording/byte_order.h"
+#include "recording/ByteOrder.h"
 
 #include <cstring>
 

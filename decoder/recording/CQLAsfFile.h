@@ -14,8 +14,8 @@
 #define ORX_RECORDING_QL_ASF_FILE_H
 
 #include "asf/asf.h"
-#include "recording/media_frame.h"
-#include "recording/play_time.h"
+#include "recording/MediaFrame.h"
+#include "recording/PlayTime.h"
 
 #include "ql/window.h"
 

@@ -1,9 +1,9 @@
 // The single-file engine: pause, speed, play rates and frame intervals, seeking,
 // stepping, follow mode.
-#include "playback/AVFileProce.h"
+#include "playback/CAVFileProce.h"
 
 #include "playback/PlaybackRules.h"
-#include "recording/play_time.h"
+#include "recording/PlayTime.h"
 #include "stream/CChDecoder.h"
 
 #include <chrono>

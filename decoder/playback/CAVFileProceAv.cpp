@@ -1,7 +1,7 @@
 // The single-file engine: sound, picture, text and capture of its channels.
-#include "playback/AVFileProce.h"
+#include "playback/CAVFileProce.h"
 
-#include "frame/Library.h"
+#include "video/osd/BitmapFonts.h"
 #include "stream/CChDecoder.h"
 #include "video/capture/VideoImage.h"
 

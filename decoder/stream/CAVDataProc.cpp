@@ -1,9 +1,9 @@
 // The stream engine: opening, starting and stopping its channel decoders, sound,
 // settings and the picture functions of a stream handle.
-#include "frame/AVDataProc.h"
-#include "frame/EngineThread.h"
+#include "stream/CAVDataProc.h"
+#include "support/EngineThread.h"
 
-#include "frame/Library.h"
+#include "video/osd/BitmapFonts.h"
 #include "stream/CChDecoder.h"
 #include "video/capture/JpegSnapshot.h"
 #include "video/capture/VideoImage.h"

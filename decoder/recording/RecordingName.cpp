@@ -1,6 +1,6 @@
-#include "recording/recording_name.h"
+#include "recording/RecordingName.h"
 
-#include "recording/play_time.h"
+#include "recording/PlayTime.h"
 
 namespace {
 

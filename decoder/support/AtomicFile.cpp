@@ -1,4 +1,4 @@
-#include "frame/AtomicFile.h"
+#include "support/AtomicFile.h"
 
 #include <atomic>
 #include <cerrno>

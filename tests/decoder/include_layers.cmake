@@ -1,0 +1,38 @@
+# Checks that every include inside the decoder library runs downward:
+#   frame (exports, handles)  >  playback, convert  >  stream  >  video, audio, recording  >  support
+# A file may include its own folder, lower layers, the public header and the
+# libraries outside decoder/; never a folder on its own layer or above it.
+# Run as: cmake -DDECODER_DIR=<src>/decoder -P include_layers.cmake
+set(layer_frame 5)
+set(layer_playback 4)
+set(layer_convert 4)
+set(layer_stream 3)
+set(layer_video 2)
+set(layer_audio 2)
+set(layer_recording 2)
+set(layer_support 1)
+
+file(GLOB_RECURSE sources RELATIVE ${DECODER_DIR} ${DECODER_DIR}/*.cpp ${DECODER_DIR}/*.h)
+set(failures 0)
+foreach(source ${sources})
+  string(REGEX MATCH "^[^/]+" folder ${source})
+  if(NOT DEFINED layer_${folder})
+    continue()
+  endif()
+  file(STRINGS ${DECODER_DIR}/${source} lines REGEX "^#include \"[a-z]+/")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" target "${line}")
+    if(NOT DEFINED layer_${target} OR target STREQUAL folder)
+      continue()
+    endif()
+    if(NOT layer_${target} LESS layer_${folder})
+      message(SEND_ERROR "${source}: ${line} (layer ${folder} may not include ${target})")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures} include(s) run upward or sideways")
+endif()
+list(LENGTH sources count)
+message(STATUS "include layers: ${count} files checked")
