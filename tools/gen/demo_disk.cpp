@@ -1,5 +1,6 @@
 #include "gen/demo_disk.h"
 
+#include "gen/legacy_recording.h"
 #include "playback/IndexRecord.h"
 #include "recording/CQLAsfFile.h"
 #include "recording/PlayTime.h"
@@ -58,6 +59,27 @@ void writeIndex(const fs::path &root, const std::vector<DemoFile> &files)
     fs::rename(temporary, target);
 }
 
+DemoFile writeLegacy(const fs::path &folder, LegacyKind kind, int64_t start, int64_t seconds, const DemoDiskOptions &o)
+{
+    const bool single = kind == LegacyKind::Stm || kind == LegacyKind::Atm;
+    LegacyPlan plan;
+    plan.kind = kind;
+    plan.channels = single ? 1 : o.channels;
+    plan.path = (folder / LegacyFileName(kind, start, start + seconds, 1)).string();
+    plan.durationSeconds = static_cast<double>(seconds);
+    plan.startUnixSeconds = start;
+    plan.audio = o.audio;
+    WriteLegacyRecording(plan);
+    DemoFile f;
+    f.path = plan.path;
+    f.diskPath = "/sd/" + folder.filename().string() + "/" + fs::path(plan.path).filename().string();
+    f.startUnixSeconds = start;
+    f.width = plan.width;
+    f.height = plan.height;
+    f.legacy = true;
+    return f;
+}
+
 } // namespace
 
 std::string RecordingFileName(int hour, int minute, int second, int channel, int kind)
@@ -96,7 +118,7 @@ std::vector<DemoFile> WriteDemoDisk(const std::string &rootText, const DemoDiskO
     first.year = o.firstYear, first.month = o.firstMonth, first.day = o.firstDay;
     const int64_t firstDay = PlayTimeToSeconds(first);
 
-    std::vector<DemoFile> files;
+    std::vector<DemoFile> files, legacy;
     for (int d = 0; d < o.days; ++d) {
         const int64_t dayStart = firstDay + 86400LL * d;
         const std::string folder = dateFolder(PlayTimeFromSeconds(dayStart));
@@ -131,9 +153,16 @@ std::vector<DemoFile> WriteDemoDisk(const std::string &rootText, const DemoDiskO
                 files.push_back(f);
                 if (progress) progress(f);
             }
+            if (o.legacy)
+                for (const LegacyKind k : {LegacyKind::Stm, LegacyKind::Atm, LegacyKind::Mad, LegacyKind::Car, LegacyKind::M65}) {
+                    DemoFile f = writeLegacy(root / folder, k, start, periodSeconds, o);
+                    legacy.push_back(f);
+                    if (progress) progress(f);
+                }
         }
     }
     writeIndex(root, files);
+    files.insert(files.end(), legacy.begin(), legacy.end());
     return files;
 }
 

@@ -23,6 +23,7 @@ struct DemoDiskOptions {
     bool audio = true;
     bool sideData = true;
     std::vector<RecordingGap> gaps; // the same pauses in every recording
+    bool legacy = false;        // also the older kinds of every period (".stm", ".atm", ".mad", ".car", ".m65")
 };
 
 struct DemoFile {
@@ -32,12 +33,16 @@ struct DemoFile {
     int kind = 1;          // 1 normal, 2 alarm, or the alarm type
     int64_t startUnixSeconds = 0;
     int width = 0, height = 0;
+    bool legacy = false;   // an older recording kind, not listed in "index0.conf"
 };
 
 // The recorder's file name of a recording start (hh:mm:ss), channel and kind:
 // 17 characters for kind 1 and 2, 19 with the two-digit alarm type otherwise.
 std::string RecordingFileName(int hour, int minute, int second, int channel, int kind);
 
+// Writes the disk under root. With options.legacy, every period also gets one file
+// of each older kind in its day folder (".stm" and ".atm" channel 1, ".mad", ".car"
+// and ".m65" all channels), listed after the ASF files.
 // Writes the disk under root (created when missing). progress, when given, is called
 // after each file. Throws std::runtime_error on failure.
 std::vector<DemoFile> WriteDemoDisk(const std::string &root, const DemoDiskOptions &options,

@@ -1,5 +1,5 @@
 // orx demo DIR [--days N] [--channels N] [--minutes N] [--per-day N] [--small] [--no-audio]
-//              [--gaps FRAME:MS[,FRAME:MS...]]
+//              [--gaps FRAME:MS[,FRAME:MS...]] [--legacy]
 #include "args.h"
 #include "commands.h"
 
@@ -47,7 +47,7 @@ std::vector<recgen::RecordingGap> parseGaps(const std::string &text)
 
 int DemoCommand(const std::vector<std::string> &words)
 {
-    const Args args(words, {"--small", "--no-audio"}, {"--days", "--channels", "--minutes", "--per-day", "--gaps"});
+    const Args args(words, {"--small", "--no-audio", "--legacy"}, {"--days", "--channels", "--minutes", "--per-day", "--gaps"});
     if (args.Positional().size() != 1) throw UsageError("demo needs one DIR");
     recgen::DemoDiskOptions o;
     o.days = static_cast<int>(args.Integer("--days", o.days, 1, 366));
@@ -56,10 +56,14 @@ int DemoCommand(const std::vector<std::string> &words)
     o.periodsPerDay = static_cast<int>(args.Integer("--per-day", o.periodsPerDay, 1, 1000));
     o.smallPictures = args.Has("--small");
     o.audio = !args.Has("--no-audio");
+    o.legacy = args.Has("--legacy");
     if (args.Has("--gaps")) o.gaps = parseGaps(args.Text("--gaps"));
     const std::string root = args.Positional()[0];
     const auto files = recgen::WriteDemoDisk(root, o);
-    std::printf("wrote %zu recordings and index0.conf under %s\n", files.size(), root.c_str());
+    size_t older = 0;
+    for (const recgen::DemoFile &f : files) older += f.legacy ? 1 : 0;
+    std::printf("wrote %zu recordings and index0.conf under %s\n", files.size() - older, root.c_str());
+    if (older) std::printf("wrote %zu older recordings (.stm .atm .mad .car .m65) beside them\n", older);
     return 0;
 }
 
