@@ -91,6 +91,13 @@ int ASF_ReadFileInfo(ASF_READER reader, ASF_FILE_INFO *info)
     return ASF_OK;
 }
 
+int ASF_IsCutShort(ASF_READER reader)
+{
+    asf::Reader *r = readerOf(reader);
+    if (!r) return ASF_E_ARGUMENT;
+    return r->cutShort() ? 1 : 0;
+}
+
 int ASF_ReadFrame(ASF_READER reader, ASF_FRAME *frame)
 {
     asf::Reader *r = readerOf(reader);

@@ -108,6 +108,7 @@ int Reader::load(std::string &error)
     m_dataStart = at + kDataPreambleSize;
     // A data object whose size is unset or runs past the end (a file cut short) ends with the file.
     const bool sizeValid = dataSize >= kDataPreambleSize && dataSize <= fileSize - at;
+    m_cutShort = dataSize >= kDataPreambleSize && !sizeValid;
     const uint64_t dataEnd = sizeValid ? at + dataSize : fileSize;
     m_packetCount = (dataEnd - m_dataStart) / m_packetSize;
     if (fp.packetCount > 0 && fp.packetCount < m_packetCount && sizeValid) m_packetCount = fp.packetCount;

@@ -24,6 +24,8 @@ public:
     static int open(std::unique_ptr<ByteSource> source, std::unique_ptr<Reader> &out, std::string &error);
 
     const ASF_FILE_INFO &info() const { return m_info; }
+    // The data object states more bytes than the file holds.
+    bool cutShort() const { return m_cutShort; }
     const AsfHeader &header() const { return m_header; }
     uint64_t packetCount() const { return m_packetCount; }
     uint64_t damagedPackets() const { return m_damagedPackets; }
@@ -77,6 +79,7 @@ private:
     int64_t m_lastTimeMs = 0;
     int m_seekStream = -1;
     bool m_keysOnly = true;
+    bool m_cutShort = false;
     int m_spreadStream = -1; // audio stream stored with audio spread
     AudioSpread m_spread;
     std::vector<uint8_t> m_scratch;

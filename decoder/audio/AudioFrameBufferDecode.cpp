@@ -4,6 +4,7 @@
 #include "audio/CG726ADecoder.h"
 #include "audio/ImaAdpcm.h"
 #include "audio/MpegAudioDecoder.h"
+#include "audio/VoiceBlock.h"
 #include "audio/voice/VoiceCodec.h"
 #include "ql/platform.h"
 
@@ -44,32 +45,11 @@ bool AudioFrameBuffer::EnsureVoiceCodec()
     return m_pVoice && m_pScratch;
 }
 
-// Decodes each frame of a block and hands its PCM to sink(pcm, bytes); sink returns
-// false to stop. The block is refused whole unless its length is a multiple of the
-// first frame's length F with 10 < F <= 202; a frame whose own header disagrees with
-// F, or that the codec refuses, is skipped.
 template <typename Sink>
 void AudioFrameBuffer::DecodeVoiceFrames(const uint8_t *frames, int length, Sink &&sink)
 {
-    if (!frames || length < ql::voice::kHeaderBytes) return;
-    const int frameLength = 2 * frames[2] + ql::voice::kHeaderBytes;
-    if (frameLength <= 10 || frameLength > 202 || length % frameLength != 0) {
-        ql_trace("AudioFrameBuffer: voice block of %d bytes dropped (frame %d bytes)", length, frameLength);
-        return;
-    }
-    if (!EnsureVoiceCodec()) return;
-    if (!m_pVoice->IsPrimed() && !m_pVoice->Prime(CG726ADecoder::ModeForFrameLength(frameLength))) return;
-    int16_t *samples = reinterpret_cast<int16_t *>(m_pScratch.get());
-    for (int at = 0; at < length; at += frameLength) {
-        const uint8_t *frame = frames + at;
-        if (2 * frame[2] + ql::voice::kHeaderBytes != frameLength) {
-            ql_trace("AudioFrameBuffer: voice frame at %d has a different length, skipped", at);
-            continue;
-        }
-        const int count = m_pVoice->Decode(frame, samples);
-        if (count <= 0) continue;
-        if (!sink(m_pScratch.get(), count * 2)) break;
-    }
+    if (!frames || length < ql::voice::kHeaderBytes || !EnsureVoiceCodec()) return;
+    ql::DecodeVoiceBlock(*m_pVoice, reinterpret_cast<int16_t *>(m_pScratch.get()), frames, length, sink);
 }
 
 void AudioFrameBuffer::DecodeVoice(const uint8_t *frames, int length)

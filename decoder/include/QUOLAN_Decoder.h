@@ -227,6 +227,21 @@ QL_API QL_HCAPTURE QL_CreateCapture(int32_t value1, int32_t value2);
 /* Decodes one MPEG-4 key frame into 24-bit pixels; always destroys the capture object. */
 QL_API int32_t QL_DecoderIFrameToRBG(QL_HCAPTURE capture, const uint8_t *frame, uint32_t length, uint8_t *buffer,
                                      uint32_t buffer_size, int32_t *width, int32_t *height);
+/* AVI conversion. A job converts a recording (".asf", ".sgf", ".stm", ".atm",
+ * ".mad", ".car", ".m65") into one AVI file per channel: the first channel under
+ * the destination given, channel n > 1 under "NAME_n.avi" (NAME: the destination
+ * without ".avi"). Progress is posted to window as message with wParam 0 and
+ * lParam the percentage (5 first, 100 last); a source that cannot be read, or a
+ * conversion that fails, ends with wParam -1 and lParam 100. An output exists
+ * under its name only once complete; a stopped or failed conversion leaves no
+ * output and no work file behind.
+ * mode: 0 converts; 1 is refused (0); other values keep the mode. option (Ex
+ * form): 0 keeps the source's frame rate, 1-30 writes that many pictures a second.
+ * synchronous: the conversion runs on the calling thread and the call returns its
+ * result (1 success; 0 failure or stopped) after the last progress message;
+ * otherwise a worker thread runs it and the call returns 1 once it started.
+ * QL_StopChangeAvi (any thread) stops a running conversion and returns 1 once it
+ * has ended, 0 when none ran. QL_CloseAviHandle stops and waits the same way. */
 QL_API QL_HAVI QL_OpenAviHandle(void);
 QL_API int32_t QL_CloseAviHandle(QL_HAVI avi);
 QL_API int32_t QL_StartChangeAvi(QL_HAVI avi, const char *source, int32_t *channels, const char *destination,

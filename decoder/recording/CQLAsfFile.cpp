@@ -81,6 +81,8 @@ void CQLAsfFile::resetForOpen()
     m_nFrameInterval = 40;
     m_bTimeBaseSet = false;
     m_nTimeBase = 0;
+    m_bReadFailed = false;
+    m_bCutShort = false;
 }
 
 bool CQLAsfFile::openReader(const char *name)
@@ -96,6 +98,7 @@ bool CQLAsfFile::openReader(const char *name)
         destroyReader();
         return false;
     }
+    m_bCutShort = ASF_IsCutShort(m_hReader) == 1;
     return true;
 }
 
@@ -258,7 +261,9 @@ int CQLAsfFile::ReadFrame(uint8_t *buffer, size_t capacity, int *length)
     Guard lock(ql::LibraryLock());
     for (;;) {
         ASF_FRAME frame{};
-        if (ASF_ReadFrame(m_hReader, &frame) != ASF_OK) {
+        const int rc = ASF_ReadFrame(m_hReader, &frame);
+        m_bReadFailed = rc < 0;
+        if (rc != ASF_OK) {
             ASF_FreeFrame(m_hReader, &frame);
             return failRead(length, m_nLength);
         }
@@ -280,7 +285,9 @@ int CQLAsfFile::ReadPayload(uint8_t *buffer, size_t capacity, int *length, Frame
     }
     Guard lock(ql::LibraryLock());
     ASF_FRAME frame{};
-    if (ASF_ReadFrame(m_hReader, &frame) != ASF_OK) {
+    const int rc = ASF_ReadFrame(m_hReader, &frame);
+    m_bReadFailed = rc < 0;
+    if (rc != ASF_OK) {
         ASF_FreeFrame(m_hReader, &frame);
         failRead(length, m_nLength);
         if (length) *length = m_nPosSeconds;

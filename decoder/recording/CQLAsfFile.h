@@ -78,6 +78,12 @@ public:
     const ASF_FILE_INFO &GetFileInfo() const { return m_info; }
     // Frames skipped because they did not fit the caller's buffer.
     uint64_t GetOversizedFrames() const { return m_nOversized; }
+    // True when the last ReadFrame or ReadPayload ended on a failure to read the
+    // file (a file cut short, a read error) rather than at its end.
+    bool ReadFailed() const { return m_bReadFailed; }
+    // True when the opened file was cut short: it holds less than its header
+    // states, and its frames end where the file ends.
+    bool IsCutShort() const { return m_bCutShort; }
 
     // Start, end and frame interval of an older recording from its name alone; no
     // file is opened. ".car" succeeds without writing. 1 or 0.
@@ -131,6 +137,8 @@ private:
     int64_t m_nTimeBase = 0; // microseconds
     bool m_bTimeBaseSet = false;
     uint64_t m_nOversized = 0;
+    bool m_bReadFailed = false;
+    bool m_bCutShort = false;
 };
 
 #endif

@@ -34,11 +34,22 @@ AtomicFile::~AtomicFile()
 
 bool AtomicFile::Write(const void *data, size_t length)
 {
+    return put(data, length, -1);
+}
+
+bool AtomicFile::WriteAt(uint64_t offset, const void *data, size_t length)
+{
+    return put(data, length, static_cast<int64_t>(offset));
+}
+
+bool AtomicFile::put(const void *data, size_t length, int64_t offset)
+{
     if (m_fd < 0 || m_bFailed)
         return false;
     const char *p = static_cast<const char *>(data);
     while (length > 0) {
-        const ssize_t written = ::write(m_fd, p, length);
+        const ssize_t written = offset < 0 ? ::write(m_fd, p, length)
+                                           : ::pwrite(m_fd, p, length, static_cast<off_t>(offset));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -46,6 +57,8 @@ bool AtomicFile::Write(const void *data, size_t length)
             return false;
         }
         p += written;
+        if (offset >= 0)
+            offset += written;
         length -= static_cast<size_t>(written);
     }
     return true;

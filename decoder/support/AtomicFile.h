@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ql {
@@ -18,10 +19,15 @@ public:
 
     bool IsOpen() const { return m_fd >= 0; }
     bool Write(const void *data, size_t length);
+    // Overwrites bytes already written (a header patched once the rest is known).
+    bool WriteAt(uint64_t offset, const void *data, size_t length);
     // Flushes, closes and renames onto the real name.
     bool Commit();
 
 private:
+    // Writes at the end (offset < 0) or at offset.
+    bool put(const void *data, size_t length, int64_t offset);
+
     std::string m_strPath;
     std::string m_strTempPath;
     int m_fd = -1;

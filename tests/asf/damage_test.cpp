@@ -88,6 +88,16 @@ TEST_P(Damage, TruncatedFilesReadUpToTheCut)
     EXPECT_EQ(rc, ASF_END);
     EXPECT_FALSE(frames.empty());
     EXPECT_LT(frames.size(), full.frames.size());
+    // It tells that it was cut short; the whole file does not.
+    const std::string wholePath = dir.file("whole.asf");
+    writeBytes(wholePath, whole);
+    for (const auto &[path, cut] : {std::pair{half, 1}, std::pair{wholePath, 0}}) {
+        ASF_READER r = nullptr;
+        ASSERT_EQ(ASF_CreateReader(&r, path.c_str()), ASF_OK);
+        EXPECT_EQ(ASF_IsCutShort(r), cut) << path;
+        ASF_DestroyReader(r);
+    }
+    EXPECT_EQ(ASF_IsCutShort(nullptr), ASF_E_ARGUMENT);
 }
 
 TEST_P(Damage, FlippedBytesNeverBreakTheReader)
@@ -196,6 +206,13 @@ TEST(Damage, UnfinishedFileWithoutSizesOrIndexReadsAndSeeks)
     const Outcome o = exercise(bytes);
     ASSERT_EQ(o.open, ASF_OK);
     ASSERT_EQ(o.frames.size(), full.frames.size());
+    {
+        // No size stated: nothing says the file was cut.
+        std::unique_ptr<asf::Reader> unfinished;
+        std::string why;
+        ASSERT_EQ(asf::Reader::open(asf::memorySource(bytes.data(), bytes.size()), unfinished, why), ASF_OK);
+        EXPECT_FALSE(unfinished->cutShort());
+    }
     for (size_t i = 0; i < o.frames.size(); ++i) EXPECT_TRUE(o.frames[i].data == full.frames[i].data) << i;
 
     // Seeking takes the packet scan and still lands on key frames.

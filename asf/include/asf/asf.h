@@ -96,6 +96,9 @@ int ASF_LibInit(void);
 int ASF_CreateReader(ASF_READER *reader, const char *path);
 int ASF_DestroyReader(ASF_READER reader);
 int ASF_ReadFileInfo(ASF_READER reader, ASF_FILE_INFO *info);
+/* 1 when the file was cut short: its data object states more bytes than the
+ * file holds (the frames then end with the file); 0 when not. */
+int ASF_IsCutShort(ASF_READER reader);
 int ASF_ReadFrame(ASF_READER reader, ASF_FRAME *frame);
 int ASF_FreeFrame(ASF_READER reader, ASF_FRAME *frame);
 /* Places the reader on the last key frame at or before time_ms (the very start
