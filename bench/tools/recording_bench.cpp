@@ -8,6 +8,7 @@
 // usage: bench_recording [--minutes N] [--files N] [--runs N]
 // (the 2,000-file part spawns 2 x runs x N processes; --runs 1 keeps it to minutes)
 #include "gen/demo_disk.h"
+#include "bench_timing.h"
 #include "gen/recording_writer.h"
 #include "recording/CQLAsfFile.h"
 
@@ -24,31 +25,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double secondsOf(const std::function<void()> &work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double bestOf(int runs, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) best = std::min(best, secondsOf(work));
-    return best;
-}
-
-void run(const std::string &command)
-{
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "bench: command failed: %s\n", command.c_str());
-        std::exit(1);
-    }
-}
-
-std::string quote(const std::string &s) { return "'" + s + "'"; }
+using bench::bestOf;
+using bench::quote;
+using bench::run;
+using bench::secondsOf;
 
 void hourBenchmark(const fs::path &data, int minutes, int runs)
 {

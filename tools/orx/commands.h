@@ -13,6 +13,7 @@ int InfoCommand(const std::vector<std::string> &args);
 int FramesCommand(const std::vector<std::string> &args);
 int PlayCommand(const std::vector<std::string> &args);
 int SnapshotCommand(const std::vector<std::string> &args);
+int ConvertCommand(const std::vector<std::string> &args);
 
 } // namespace orx
 

@@ -34,6 +34,10 @@ const char kHelp[] =
     "      play-information messages as lines starting with '#'.\n"
     "  snapshot FILE --at SECONDS -o OUT.bmp [--channel N]\n"
     "      write the picture shown at that moment as a BMP.\n"
+    "  convert FILE -o OUT.avi [--no-audio] [--rate N]\n"
+    "      convert a recording (.asf, .sgf, .stm, .atm, .mad, .car, .m65) to AVI: one file\n"
+    "      per channel, channel n > 1 as OUT_n.avi; prints the files written. --rate writes\n"
+    "      N pictures a second (1-30) instead of the recording's rate.\n"
     "  version\n"
     "      the decoder library's version.\n"
     "\n"
@@ -69,6 +73,7 @@ int main(int argc, char **argv)
         if (command == "frames") return orx::FramesCommand(words);
         if (command == "play") return orx::PlayCommand(words);
         if (command == "snapshot") return orx::SnapshotCommand(words);
+        if (command == "convert") return orx::ConvertCommand(words);
         throw orx::UsageError("unknown command \"" + command + "\" (orx --help lists them)");
     } catch (const orx::UsageError &e) {
         std::fprintf(stderr, "orx: %s\n", e.what());
