@@ -3,6 +3,7 @@
 // `orx convert` and by `ffmpeg -i FILE -c copy OUT.avi` (video and sound; ffmpeg
 // copies the sound as stored, orx decodes it to PCM). The ratio is ffmpeg's time
 // over ours: 1.0 is as fast as ffmpeg, the goal is at least 0.8.
+// Also timed: pictures only on both sides, and ffmpeg decoding the sound to PCM.
 // The recording is generated once into the build folder (shared with
 // bench_recording) and reused.
 //
@@ -56,20 +57,33 @@ int main(int argc, char **argv)
         std::printf("  generated in %.1f s\n", took);
     }
     const fs::path ours = data / "convert_orx.avi", theirs = data / "convert_ffmpeg.avi";
-    const double orx = bestOf(runs, [&] {
-        run(quote(ORX_TOOL) + " convert " + quote(file.string()) + " -o " + quote(ours.string()) + " > /dev/null");
-    });
-    const double ffmpeg = bestOf(runs, [&] {
-        run("ffmpeg -nostdin -v error -y -i " + quote(file.string()) + " -map 0:v -map 0:a -c copy " +
-            quote(theirs.string()));
-    });
+    const std::string in = quote(file.string());
+    auto orxConvert = [&](const std::string &options) {
+        return bestOf(runs, [&] { run(quote(ORX_TOOL) + " convert " + in + " -o " + quote(ours.string()) + options + " > /dev/null"); });
+    };
+    auto ffmpeg = [&](const std::string &options) {
+        return bestOf(runs, [&] { run("ffmpeg -nostdin -v quiet -y -i " + in + " " + options + " " + quote(theirs.string())); });
+    };
+    // The reference of the comparison: ffmpeg's stream copy. It copies the sound
+    // undecoded (in the recorder's voice framing, which players cannot decode);
+    // orx decodes it to PCM, so two more pairs show where the time goes.
+    const double orx = orxConvert("");
+    const uint64_t oursSize = fs::file_size(ours);
+    const double copy = ffmpeg("-map 0:v -map 0:a -c copy");
+    const uint64_t theirsSize = fs::file_size(theirs);
+    const double orxVideo = orxConvert(" --no-audio");
+    const double copyVideo = ffmpeg("-map 0:v -c copy");
+    const double pcm = ffmpeg("-map 0:v -map 0:a -c:v copy -c:a pcm_s16le");
     std::printf("convert %s (%.1f MB) to AVI, best of %d:\n", file.filename().c_str(),
                 static_cast<double>(fs::file_size(file)) / 1e6, runs);
-    std::printf("  orx convert                     %8.3f s  (%.1f MB written)\n", orx,
-                static_cast<double>(fs::file_size(ours)) / 1e6);
-    std::printf("  ffmpeg -c copy                  %8.3f s  (%.1f MB written)\n", ffmpeg,
-                static_cast<double>(fs::file_size(theirs)) / 1e6);
-    std::printf("  speed ratio ffmpeg / orx        %8.3f  (goal: 0.8 or more)\n", ffmpeg / orx);
+    std::printf("  orx convert                              %8.3f s  (%.1f MB written)\n", orx, oursSize / 1e6);
+    std::printf("  ffmpeg -c copy                           %8.3f s  (%.1f MB written)\n", copy, theirsSize / 1e6);
+    std::printf("  speed ratio ffmpeg -c copy / orx         %8.3f  (goal: 0.8 or more)\n", copy / orx);
+    std::printf("  pictures only: orx --no-audio            %8.3f s\n", orxVideo);
+    std::printf("  pictures only: ffmpeg -an -c copy        %8.3f s\n", copyVideo);
+    std::printf("  speed ratio, pictures only               %8.3f\n", copyVideo / orxVideo);
+    std::printf("  ffmpeg, sound decoded to PCM as orx does %8.3f s\n", pcm);
+    std::printf("  speed ratio ffmpeg (PCM) / orx           %8.3f\n", pcm / orx);
     fs::remove(ours);
     fs::remove(theirs);
     return 0;

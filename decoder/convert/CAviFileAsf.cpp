@@ -2,6 +2,7 @@
 
 #include "audio/CG726ADecoder.h"
 #include "audio/VoiceBlock.h"
+#include "convert/VoiceDecodeWorker.h"
 #include "recording/CQLAsfFile.h"
 #include "recording/RecordingName.h"
 
@@ -76,14 +77,42 @@ SplitResult CAviFileAsf::Split(AviChunkSink &sink)
     if (!reader.Open(m_strSource.c_str(), &channels, nullptr))
         return SplitResult::ReadFailed;
     std::vector<uint8_t> buffer(kReadBufferSize);
-    std::vector<uint8_t> pcm;
-    CG726ADecoder voice;
-    std::vector<int16_t> samples(HI_VOICE_MAX_DECODED_SAMPLES);
     std::vector<int64_t> intervals;
     int64_t lastVideoUs = 0;
     bool haveVideo = false;
     uint64_t done = 0;
     SplitResult result = SplitResult::Stopped;
+
+    // The sound is decoded beside the reading where a thread can be started, on
+    // this thread otherwise.
+    VoiceDecodeWorker worker(kMaxAudioBytes);
+    const bool threaded = sink.WantsAudio() && worker.Start();
+    CG726ADecoder voice;
+    std::vector<int16_t> samples(HI_VOICE_MAX_DECODED_SAMPLES);
+    std::vector<uint8_t> pcm;
+    auto writePcm = [&] { return pcm.empty() || sink.Chunk(0, AviChunkKind::Audio, pcm.data(), pcm.size()); };
+    // Writes the blocks the worker has decoded (wait: all of them).
+    auto writeDecoded = [&](bool wait) {
+        while (threaded && worker.Take(pcm, wait))
+            if (!writePcm()) return false;
+        return true;
+    };
+    auto writeAudio = [&](const uint8_t *block, int length) {
+        if (threaded) {
+            while (worker.Full())
+                if (!worker.Take(pcm, true) || !writePcm()) return false;
+            worker.Push(block, static_cast<size_t>(length));
+            return writeDecoded(false);
+        }
+        pcm.clear();
+        DecodeVoiceBlock(voice, samples.data(), block, length, [&](const uint8_t *p, int bytes) {
+            if (pcm.size() + static_cast<size_t>(bytes) > static_cast<size_t>(kMaxAudioBytes))
+                return false;
+            pcm.insert(pcm.end(), p, p + bytes);
+            return true;
+        });
+        return writePcm();
+    };
 
     while (!sink.Stopped()) {
         int length = 0;
@@ -94,35 +123,29 @@ SplitResult CAviFileAsf::Split(AviChunkSink &sink)
             // A file cut short ends early without a read error; its end is a failure
             // to read the rest all the same.
             result = reader.ReadFailed() || reader.IsCutShort() ? SplitResult::ReadFailed : SplitResult::Done;
+            if (result == SplitResult::Done && !writeDecoded(true))
+                result = SplitResult::WriteFailed;
             break;
         }
         if (r != 1)
             continue; // larger than the buffer: skipped and counted by the reader
         done += static_cast<uint64_t>(length);
         sink.Progress(done, m_nFileSize);
-        const size_t size = static_cast<size_t>(length);
+        bool written = true;
         if (tag == kFrameVideoKey || tag == kFrameVideo) {
             if (haveVideo && intervals.size() < kRateSamples)
                 intervals.push_back(stampUs - lastVideoUs);
             lastVideoUs = stampUs;
             haveVideo = true;
-            if (!sink.Chunk(0, tag == kFrameVideoKey ? AviChunkKind::VideoKey : AviChunkKind::Video, buffer.data(),
-                            size)) {
-                result = SplitResult::WriteFailed;
-                break;
-            }
+            written = writeDecoded(false) &&
+                      sink.Chunk(0, tag == kFrameVideoKey ? AviChunkKind::VideoKey : AviChunkKind::Video,
+                                 buffer.data(), static_cast<size_t>(length));
         } else if (tag == kFrameAudio && sink.WantsAudio()) {
-            pcm.clear();
-            DecodeVoiceBlock(voice, samples.data(), buffer.data(), length, [&](const uint8_t *p, int bytes) {
-                if (pcm.size() + static_cast<size_t>(bytes) > static_cast<size_t>(kMaxAudioBytes))
-                    return false;
-                pcm.insert(pcm.end(), p, p + bytes);
-                return true;
-            });
-            if (!pcm.empty() && !sink.Chunk(0, AviChunkKind::Audio, pcm.data(), pcm.size())) {
-                result = SplitResult::WriteFailed;
-                break;
-            }
+            written = writeAudio(buffer.data(), length);
+        }
+        if (!written) {
+            result = SplitResult::WriteFailed;
+            break;
         }
     }
     m_stated[0].rate = RateFromIntervals(std::move(intervals));

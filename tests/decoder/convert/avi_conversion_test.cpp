@@ -2,7 +2,7 @@
 // per-channel outputs and their names, progress, stops and failures, and what is
 // left on disk afterwards.
 #include "AviInspect.h"
-#include "../../TempDir.h"
+#include "WorkFolders.h"
 #include "convert/AviConversion.h"
 
 #include "ql/headless_window.h"
@@ -83,38 +83,28 @@ std::vector<std::string> FilesIn(const fs::path &dir)
     return names;
 }
 
-// Each test's work folders go to a folder of its own, so what a conversion
-// leaves behind there can be seen.
 class AviConversionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(work.path() / "tmp");
-        fs::create_directories(work.path() / "out");
-        ::setenv("TMPDIR", (work.path() / "tmp").c_str(), 1);
-    }
-    void TearDown() override { ::unsetenv("TMPDIR"); }
-
     int Convert(CAviFile &reader, bool audio = true)
     {
         AviJob job;
-        job.output = Out("clip.avi");
+        job.output = work.Out("clip.avi");
         job.window = window.handle();
         job.message = 0x8001;
         job.includeAudio = audio;
         AviConversion conversion(reader, job, stop);
         return conversion.Run();
     }
-    std::string Out(const std::string &name) const { return (work.path() / "out" / name).string(); }
+    std::string Out(const std::string &name) const { return work.Out(name); }
     std::vector<intptr_t> Percents() const
     {
         std::vector<intptr_t> p;
         for (const PostedMessage &m : window.messages()) p.push_back(m.lparam);
         return p;
     }
-    bool NothingLeft() const { return FilesIn(work.path() / "out").empty() && FilesIn(work.path() / "tmp").empty(); }
+    bool NothingLeft() const { return work.NothingLeft(); }
 
-    TempDir work;
+    WorkFolders work;
     HeadlessWindow window;
     Event stop{Event::Reset::manual};
 };
@@ -188,8 +178,8 @@ TEST_F(AviConversionTest, ChannelsGoToNumberedFiles)
         EXPECT_EQ(avi.totalFrames, 30u);
     }
     EXPECT_FALSE(fs::exists(Out("clip_3.avi")));
-    EXPECT_EQ(FilesIn(work.path() / "out").size(), 3u);
-    EXPECT_TRUE(FilesIn(work.path() / "tmp").empty());
+    EXPECT_EQ(FilesIn(work.out()).size(), 3u);
+    EXPECT_TRUE(FilesIn(work.tmp()).empty());
     EXPECT_EQ(Percents().back(), 100);
 }
 
@@ -200,7 +190,7 @@ TEST_F(AviConversionTest, StopDuringTheSplitLeavesNothing)
     reader.stopAfter = 120;
     reader.stop = &stop;
     EXPECT_EQ(Convert(reader), 0);
-    EXPECT_TRUE(NothingLeft()) << ::testing::PrintToString(FilesIn(work.path()));
+    EXPECT_TRUE(NothingLeft()) << ::testing::PrintToString(FilesIn(work.root()));
     const std::vector<PostedMessage> m = window.messages();
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back().wparam, 0);
@@ -225,7 +215,7 @@ TEST_F(AviConversionTest, OutputThatCannotBeCreatedFailsTheConversion)
     ScriptedReader reader(1);
     reader.script = OneChannel(10);
     AviJob job;
-    job.output = (work.path() / "missing" / "clip.avi").string();
+    job.output = (work.root() / "missing" / "clip.avi").string();
     job.window = window.handle();
     AviConversion conversion(reader, job, stop);
     EXPECT_EQ(conversion.Run(), 0);

@@ -2,7 +2,7 @@
 // recordings converted to AVI, read back structurally and by ffprobe/ffmpeg;
 // progress, stops, closes and refusals.
 #include "AviInspect.h"
-#include "../../TempDir.h"
+#include "WorkFolders.h"
 #include "../../asf/asf_test_util.h"
 #include "QUOLAN_Decoder.h"
 #include "gen/recording_writer.h"
@@ -104,19 +104,12 @@ protected:
 
     void SetUp() override
     {
-        fs::create_directories(work.path() / "tmp");
-        fs::create_directories(work.path() / "out");
-        ::setenv("TMPDIR", (work.path() / "tmp").c_str(), 1);
         avi = QL_OpenAviHandle();
         ASSERT_NE(avi, nullptr);
     }
-    void TearDown() override
-    {
-        QL_CloseAviHandle(avi);
-        ::unsetenv("TMPDIR");
-    }
+    void TearDown() override { QL_CloseAviHandle(avi); }
 
-    std::string Out(const std::string &name) const { return (work.path() / "out" / name).string(); }
+    std::string Out(const std::string &name) const { return work.Out(name); }
     int ConvertSync(const std::string &source, const std::string &out, int audio = 1, int option = 0)
     {
         int32_t channels = 0;
@@ -138,13 +131,10 @@ protected:
         }
         return false;
     }
-    bool NothingLeft() const
-    {
-        return fs::is_empty(work.path() / "out") && fs::is_empty(work.path() / "tmp");
-    }
+    bool NothingLeft() const { return work.NothingLeft(); }
 
     static TempDir *s_data;
-    TempDir work;
+    WorkFolders work;
     ql::HeadlessWindow window;
     QL_HAVI avi = nullptr;
 };
@@ -194,7 +184,7 @@ TEST_F(AviConvertTest, GeneratedRecordingsConvertFaithfully)
         EXPECT_EQ(capture("ffprobe -v warning -show_streams '" + out + "' 2>&1 >/dev/null"), "");
         EXPECT_EQ(capture("ffmpeg -nostdin -v error -i '" + out + "' -f null - 2>&1"), "");
     }
-    EXPECT_TRUE(fs::is_empty(work.path() / "tmp"));
+    EXPECT_TRUE(fs::is_empty(work.tmp()));
 }
 
 TEST_F(AviConvertTest, WithoutSoundOneStreamAndNoWarning)
@@ -247,7 +237,7 @@ TEST_F(AviConvertTest, ProgressRisesFromFiveToOneHundred)
 
 TEST_F(AviConvertTest, SourceCutShortPostsMinusOneAndLeavesNothing)
 {
-    const std::string cut = (work.path() / "F102030P3c1K0.asf").string();
+    const std::string cut = (work.root() / "F102030P3c1K0.asf").string();
     fs::copy_file(Source("F102030P3c1K0.asf"), cut);
     fs::resize_file(cut, fs::file_size(cut) * 6 / 10);
     EXPECT_EQ(ConvertSync(cut, Out("cut.avi")), 0);
@@ -302,9 +292,9 @@ TEST_F(AviConvertTest, SynchronousRunReturnsAfterItsLastMessage)
 TEST_F(AviConvertTest, RefusedStarts)
 {
     const std::string asf = Source("quiet.asf");
-    const std::string dat = (work.path() / "rec.dat").string();
+    const std::string dat = (work.root() / "rec.dat").string();
     fs::copy_file(asf, dat);
-    const std::string garbage = (work.path() / "garbage.asf").string();
+    const std::string garbage = (work.root() / "garbage.asf").string();
     asftest::writeBytes(garbage, std::vector<uint8_t>(4096, 0x5A));
     const std::string out = Out("r.avi");
     int32_t channels = -7;

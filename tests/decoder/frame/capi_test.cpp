@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -154,6 +156,31 @@ TEST(CApi, RefusedOpensReturnNull)
         EXPECT_EQ(QL_OpenFileDecoder("/nonexistent.asf", 4), nullptr);
         EXPECT_EQ(QL_OpenMulFileDecoder(names, 5, &total), nullptr);
     }
+}
+
+TEST(CApi, ConversionJobsOpenCloseAndRefuse)
+{
+    TempDir dir;
+    const std::string dat = dir.file("rec.dat"), out = dir.file("o.avi");
+    FILE *f = std::fopen(dat.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a recording", f);
+    std::fclose(f);
+    for (int round = 0; round < 100; ++round) {
+        QL_HAVI avi = QL_OpenAviHandle();
+        ASSERT_NE(avi, nullptr);
+        int32_t channels = -1;
+        EXPECT_EQ(QL_StartChangeAvi(avi, dat.c_str(), &channels, out.c_str(), nullptr, 0, 0, 1, 1), 0);
+        EXPECT_EQ(QL_StartChangeAviEx(avi, "/nonexistent/F102030P3c1K0.asf", &channels, out.c_str(), nullptr, 0, 0,
+                                      0, 1, 0),
+                  0);
+        EXPECT_EQ(channels, -1);
+        EXPECT_EQ(QL_StopChangeAvi(avi), 0);
+        EXPECT_EQ(QL_CloseAviHandle(avi), 1);
+        EXPECT_EQ(QL_CloseAviHandle(avi), 0);
+        EXPECT_EQ(QL_StopChangeAvi(avi), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST(CApi, SavesABitmap)
