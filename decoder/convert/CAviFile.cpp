@@ -1,6 +1,7 @@
 #include "convert/CAviFile.h"
 
 #include "convert/CAviFileAsf.h"
+#include "convert/OlderAviReaders.h"
 
 #include <cctype>
 
@@ -25,6 +26,16 @@ std::unique_ptr<CAviFile> CAviFile::ForSource(const std::string &path)
 {
     if (EndsWith(path, ".asf") || EndsWith(path, ".sgf"))
         return std::make_unique<CAviFileAsf>();
+    if (EndsWith(path, ".stm"))
+        return std::make_unique<CAviFileStm>();
+    if (EndsWith(path, ".atm"))
+        return std::make_unique<CAviFileAtm>();
+    if (EndsWith(path, ".mad"))
+        return std::make_unique<CAviFile65xx>();
+    if (EndsWith(path, ".car"))
+        return std::make_unique<CAviFileV6>();
+    if (EndsWith(path, ".m65"))
+        return std::make_unique<CAviFileM65>();
     return nullptr;
 }
 

@@ -87,6 +87,8 @@ bool layoutA(const std::string &p, int channelArg, NameTimes *t)
     std::sscanf(p.c_str() + len - 9, "%d", &standard);
     const int rateIndex = (channelArg >= 0 && channelArg < 4) ? rate[channelArg] : -1;
     t->frameIntervalMs = FrameIntervalFor(rateIndex, standard);
+    t->standardFlag = standard;
+    t->rateIndex = rateIndex;
     return true;
 }
 
@@ -105,6 +107,8 @@ bool layoutB(const std::string &p, NameTimes *t)
     scanTime(p, len - 16, t->end);
     const int standard = p[len - 9] == '0' ? 0 : 1;
     t->frameIntervalMs = FrameIntervalFor(rateIndex, standard);
+    t->standardFlag = standard;
+    t->rateIndex = rateIndex;
     return true;
 }
 
@@ -123,6 +127,8 @@ bool layoutC(const std::string &p, NameTimes *t)
     int d[5] = {0, -1, -1, -1, -1};
     std::sscanf(p.c_str() + len - 22, "%1d%1d%1d%1d%1d", &d[0], &d[1], &d[2], &d[3], &d[4]);
     t->frameIntervalMs = FrameIntervalFor(d[2], d[0]);
+    t->standardFlag = d[0];
+    t->rateIndex = d[2];
     return true;
 }
 
@@ -158,6 +164,8 @@ bool ParseOldName(std::string_view path, NameLayout layout, int channelArg, Name
     NameTimes t;
     for (int i = 0; i < 6; ++i) t.start[i] = t.end[i] = i < 3 ? -1 : 0;
     t.frameIntervalMs = 40;
+    t.standardFlag = 0;
+    t.rateIndex = -1;
     bool ok = false;
     switch (layout) {
     case NameLayout::A: ok = layoutA(p, channelArg, &t); break;

@@ -28,6 +28,8 @@ struct NameTimes {
     int start[6];
     int end[6];
     int frameIntervalMs;
+    int standardFlag; // 0: 25 pictures a second, 1: 30
+    int rateIndex;    // as the name gives it; -1 when it gives none
 };
 
 // Reads the times and frame interval of an older recording from its path with the
