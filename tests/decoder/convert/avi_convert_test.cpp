@@ -263,6 +263,19 @@ TEST_F(AviConvertTest, StopLeavesNoOutputAndNoWorkFile)
     EXPECT_EQ(ConvertSync(Source("quiet.asf"), Out("again.avi")), 1);
 }
 
+TEST_F(AviConvertTest, StoppedSynchronousRunReturnsZero)
+{
+    int result = -1;
+    std::thread caller([&] { result = ConvertSync(Source("long.asf"), Out("sync-stop.avi")); });
+    // The stop comes from another thread once the conversion has begun.
+    ASSERT_TRUE(window.wait_for_messages(1, 30000));
+    EXPECT_EQ(QL_StopChangeAvi(avi), 1);
+    caller.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(window.messages().back().lparam, 100);
+    EXPECT_TRUE(NothingLeft());
+}
+
 TEST_F(AviConvertTest, CloseStopsARunningConversion)
 {
     int32_t channels = 0;
