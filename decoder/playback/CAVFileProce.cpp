@@ -37,8 +37,9 @@ int32_t CAVFileProce::SetUpDecoders(int count)
         d->SetChannel(i);
         d->SetNoCatchUp(true);
         m_pChDecoder[static_cast<size_t>(i)] = std::move(d);
+        m_timerSlots[static_cast<size_t>(i)] = TimerSlot{this, i};
         m_frameTimers[static_cast<size_t>(i)].SetCallBack(&CAVFileProce::OnFrameTimer,
-                                                          m_pChDecoder[static_cast<size_t>(i)].get());
+                                                          &m_timerSlots[static_cast<size_t>(i)]);
     }
     return 1;
 }
@@ -53,14 +54,28 @@ void CAVFileProce::ReleaseDecoders()
     }
 }
 
-void CAVFileProce::OnFrameTimer(void *slot) { static_cast<CChDecoder *>(slot)->DecodeStep(); }
+void CAVFileProce::OnFrameTimer(void *slot)
+{
+    const auto *timer = static_cast<const TimerSlot *>(slot);
+    timer->engine->TimerTick(timer->slot);
+}
+
+// On a timer's thread. The decoders outlive the timers (ReleaseDecoders stops
+// the timers first), so no lock is needed to reach them.
+void CAVFileProce::TimerTick(int slot)
+{
+    if (!m_bTimersRun)
+        return;
+    if (CChDecoder *d = m_pChDecoder[static_cast<size_t>(slot)].get())
+        d->DecodeStep();
+}
 
 void CAVFileProce::StartTimers(int intervalMs)
 {
     if (m_nFileType == kAsfType)
         return;
     if (m_nFileType == 2) {
-        m_ownTimer.SetCallBack(&CAVFileProce::OnFrameTimer, m_pChDecoder[0].get());
+        m_ownTimer.SetCallBack(&CAVFileProce::OnFrameTimer, &m_timerSlots[0]);
         m_ownTimer.Start(intervalMs);
         return;
     }
@@ -85,7 +100,13 @@ int32_t CAVFileProce::Open(const char *fileName, uint32_t mode)
         return 0;
     if (!TakeOpenedReader())
         return 0;
-    m_nChannel = static_cast<int>(mode & 3);
+    if (!OpenLegacy(fileName)) {
+        ReleaseDecoders();
+        m_reader.Close();
+        return 0;
+    }
+    // Types 1 and 2 hold one stream; the others a channel per tag digit.
+    m_nChannel = m_nFileType <= 2 ? 0 : static_cast<int>(mode & 3);
     m_nChannelCount = 4;
     StartTimers(m_nFileInterval);
     m_bOpened = true;
@@ -161,6 +182,9 @@ int32_t CAVFileProce::Close()
         StopPlay();
     // Joined here whether playing or not; the feeder never takes m_lock.
     m_feeder.reset();
+    m_bTimersRun = false;
+    m_legacyFeeder.reset();
+    m_legacy.reset();
     m_stepper.reset();
     m_gopDecoder.reset();
     m_sink.reset();
@@ -204,6 +228,15 @@ int32_t CAVFileProce::StartChannels(const QL_HWND windows[4], int count)
         m_feeder->ResetEnd();
         m_feeder->SetPlaying(true);
     } else {
+        if (m_legacyFeeder) {
+            int active = 0;
+            for (int i = 0; i < count; ++i)
+                active |= windows[i] ? 1 << i : 0;
+            m_legacyFeeder->SetActive(active & m_legacy->ChannelMask());
+            m_legacyFeeder->SetPaused(m_bPaused);
+            m_legacyFeeder->SetPlaying(true);
+        }
+        m_bTimersRun = !m_bPaused;
         StartTimers(m_nCurInterval);
     }
     return 1;
@@ -246,7 +279,12 @@ int32_t CAVFileProce::StopChannels()
         FileFeeder::Held held(*m_feeder);
         ClearQueues();
     } else {
+        m_bTimersRun = false;
         StopTimers();
+        if (m_legacyFeeder) {
+            m_legacyFeeder->SetPlaying(false);
+            ql::playback::LegacyFeeder::Held held(*m_legacyFeeder);
+        }
     }
     for (auto &d : m_pChDecoder)
         if (d) {
@@ -289,7 +327,7 @@ void CAVFileProce::ReportEnd()
         std::lock_guard<std::mutex> report(m_reportLock);
         PlayTime start{}, end{};
         m_reader.GetTimeRange(&start, &end, nullptr);
-        const int position = m_reader.GetLength();
+        const int position = m_legacy ? m_nLengthAtOpen : m_reader.GetLength();
         m_tEndRecord = end;
         SetPlayTimeMicroseconds(&m_tEndRecord, position);
         value = position;
@@ -353,6 +391,9 @@ void CAVFileProce::QuietForRelease()
     // Close does, and the handle is no longer reachable to call it.
     if (m_feeder)
         m_feeder->SetPlaying(false);
+    if (m_legacyFeeder)
+        m_legacyFeeder->SetPlaying(false);
+    m_bTimersRun = false;
     for (auto &d : m_pChDecoder)
         if (d)
             d->DropCallbacks();
@@ -372,5 +413,9 @@ uint64_t CAVFileProce::ShownUs() const
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (m_bSteppedBack)
         return m_nStepShownUs;
+    if (m_legacy) {
+        const CChDecoder *d = m_pChDecoder[static_cast<size_t>(LegacyMainSlot())].get();
+        return d ? d->LastShownUs() : 0;
+    }
     return m_sink ? m_sink->ShownUs() : 0;
 }

@@ -325,10 +325,16 @@ bool CChDecoder::DecodeStep()
         ++m_nFramesSinceKey;
     }
 
-    if (m_nType >= 5)
-        m_video.showH264(data, static_cast<size_t>(length), key, !catchingUp);
-    else
-        m_video.showMpeg4(data, static_cast<size_t>(length), key, !catchingUp);
+    // Reported before the picture goes out, as type 6 does, so a caller that
+    // reads the time when the picture arrives sees this frame's.
+    if (m_bReportShown && !catchingUp && m_nType < 5)
+        ReportFrameInfo(time, tag);
+    const int shown = m_nType >= 5 ? m_video.showH264(data, static_cast<size_t>(length), key, !catchingUp)
+                                   : m_video.showMpeg4(data, static_cast<size_t>(length), key, !catchingUp);
+    if (shown && !catchingUp) {
+        m_nLastShownUs = time;
+        ++m_nShownCount;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "../recording/asf_fixture.h"
 
+#include "gen/legacy_recording.h"
 #include "gen/recording_writer.h"
 #include "playback/CAVFileProce.h"
 #include "recording/PlayTime.h"
@@ -365,10 +366,13 @@ TEST_F(FileEngineTest, AFollowerStepsOnlyToASyncTimeInsideItsFile)
 
 TEST_F(FileEngineTest, OlderTypeRefusesSlowRatesWithTheFlag)
 {
-    // An ASF body under a ".mad" name: 30 frames a second by its standard flag.
-    const std::string name = OlderMadName();
-    const fs::path old = s_dir / name;
-    fs::copy_file(s_path, old, fs::copy_options::overwrite_existing);
+    // An older ".mad" recording whose name gives 30 frames a second by its standard flag.
+    const fs::path old = s_dir / OlderMadName();
+    recgen::LegacyPlan plan;
+    plan.path = old.string();
+    plan.kind = recgen::LegacyKind::Mad;
+    plan.durationSeconds = 1;
+    recgen::WriteLegacyRecording(plan);
     CAVFileProce engine;
     ASSERT_EQ(engine.Open(old.c_str(), 0), 1);
     int32_t type = 0, sub = 0;
