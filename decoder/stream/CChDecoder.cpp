@@ -11,6 +11,8 @@
 #include "ql/platform.h"
 #include "ql/thread_message.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -127,12 +129,19 @@ bool CChDecoder::ThreadRunning() const { return m_thread.running(); }
 
 bool CChDecoder::OnDecodeThread() const { return m_thread.is_current(); }
 
+int64_t CChDecoder::NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void CChDecoder::ThreadBody(const ql::Event &stop)
 {
     const ql::EngineThreadMark mark(m_pEngine, this);
     m_work.assign(kWorkAreaSize, 0);
     m_ready.set();
-    int64_t lastDecodeMs = ql_tick_ms64();
+    ql::DecodeClock clock;
+    clock.Start(NowUs());
     while (!stop.is_set()) {
         ql::ThreadMessage msg;
         if (ql::peek_message(msg)) {
@@ -148,17 +157,22 @@ void CChDecoder::ThreadBody(const ql::Event &stop)
         if (preStep)
             preStep();
 
-        const int64_t dueMs = ql::DueAfterMs(m_bHasShown, m_nShownTime, m_nNextTime, m_frames.GetFrameCount(),
-                                             m_bNoCatchUp);
-        const int64_t now = ql_tick_ms64();
-        if (now - lastDecodeMs >= dueMs) {
-            lastDecodeMs = now;
+        const int64_t waitUs = ql::DueAfterUs(m_bHasShown, m_nShownTime, m_nNextTime, m_frames.GetFrameCount(),
+                                              m_bNoCatchUp);
+        const int64_t now = NowUs();
+        const int64_t untilDueUs = clock.DueUs(waitUs) - now;
+        if (untilDueUs <= 0) {
             if (m_audio.QueuedBlocks() > kAudioTrimAbove)
                 m_audio.Trim(kAudioTrimTo);
-            if (DecodeStep())
+            // Only a frame taken moves the clock: a frame that comes late is
+            // shown when it comes, and the ones after it keep their times.
+            if (DecodeStep()) {
+                clock.Decoded(waitUs, now);
                 continue;
+            }
         }
-        stop.wait(kIdleSleepMs);
+        const int64_t sleepMs = untilDueUs > 0 ? std::min<int64_t>(untilDueUs / 1000, kIdleSleepMs) : kIdleSleepMs;
+        stop.wait(static_cast<int>(sleepMs < 1 ? 1 : sleepMs));
     }
     m_work.clear();
     m_work.shrink_to_fit();

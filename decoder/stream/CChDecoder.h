@@ -125,6 +125,7 @@ public:
 
 private:
     void ThreadBody(const ql::Event &stop);
+    static int64_t NowUs();
     bool TakeFrame(int &length, uint32_t &tag, uint64_t &time, uint64_t &nextTime);
     void UpdateTimes(uint64_t time, uint64_t nextTime);
     // Type 4 header: clock, frame info, header size. Returns the header size.
