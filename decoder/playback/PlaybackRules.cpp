@@ -67,7 +67,7 @@ bool FeederClock::Due(int64_t waitUs, int64_t nowUs, int rateType, int64_t *slee
     if (rateType < 0) {
         *sleepMs = SpeedFactor(rateType) * 100;
         m_nLastDueUs = nowUs + *sleepMs * 1000;
-    } else if (rateType > 0 || nowUs - dueUs > kCatchUpUs) {
+    } else if (nowUs - dueUs > kCatchUpUs) {
         m_nLastDueUs = nowUs;
     } else {
         m_nLastDueUs = dueUs;

@@ -40,9 +40,10 @@ ReadPlan ChooseRead(int speed, int threshold, bool fast, bool decodeVideo, bool 
 // ones after it; n frames take their recorded time / speed however the rounds
 // fall. The line is anchored afresh (Start) when play starts, after a seek, a
 // step, a pause or a speed change; a push is anchored at its own time after a
-// slow rate's pause, at a positive rate type, and when play has fallen more
-// than kCatchUpUs behind (it then goes on at the recorded pace from there
-// instead of rushing).
+// slow rate's pause and when play has fallen more than kCatchUpUs behind (it
+// then goes on at the recorded pace from there instead of rushing). The fast
+// rate types (speeds x2 to x16) keep the line too: dropping a late push's delay
+// there, as a push-to-push pacing does, is what made fast play run slow.
 class FeederClock {
 public:
     static constexpr int64_t kLongestGapUs = 3000000;

@@ -142,6 +142,7 @@ void CChDecoder::ThreadBody(const ql::Event &stop)
     m_ready.set();
     ql::DecodeClock clock;
     clock.Start(NowUs());
+    int64_t lastPictureUs = -1; // the time stamp of the last picture taken; -1: none yet
     while (!stop.is_set()) {
         ql::ThreadMessage msg;
         if (ql::peek_message(msg)) {
@@ -157,17 +158,29 @@ void CChDecoder::ThreadBody(const ql::Event &stop)
         if (preStep)
             preStep();
 
-        const int64_t waitUs = ql::DueAfterUs(m_bHasShown, m_nShownTime, m_nNextTime, m_frames.GetFrameCount(),
-                                              m_bNoCatchUp);
+        uint32_t nextTag = 0;
+        uint64_t nextTime = 0;
+        if (m_frames.PeekTag(nextTag) && m_frames.PeekTime(nextTime) &&
+            (nextTag == ql::kTagSideData || !ql::IsVideoTag(nextTag))) {
+            // Side data and region records are not pictures: handled at once,
+            // they take no place on the pictures' time line.
+            DecodeStep();
+            continue;
+        }
+        // The time line runs from picture to picture (a side-data record
+        // stamped like the picture beside it would otherwise read as a zero gap).
+        const int64_t waitUs = ql::DueAfterUs(lastPictureUs >= 0, static_cast<uint64_t>(lastPictureUs), nextTime,
+                                              m_frames.GetFrameCount(), m_bNoCatchUp);
         const int64_t now = NowUs();
         const int64_t untilDueUs = clock.DueUs(waitUs) - now;
-        if (untilDueUs <= 0) {
+        if (untilDueUs <= 0 && m_frames.GetFrameCount() > 0) {
             if (m_audio.QueuedBlocks() > kAudioTrimAbove)
                 m_audio.Trim(kAudioTrimTo);
             // Only a frame taken moves the clock: a frame that comes late is
             // shown when it comes, and the ones after it keep their times.
             if (DecodeStep()) {
                 clock.Decoded(waitUs, now);
+                lastPictureUs = static_cast<int64_t>(m_nShownTime);
                 continue;
             }
         }

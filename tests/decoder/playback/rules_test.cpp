@@ -102,19 +102,19 @@ TEST(FeederClockDue, WakingLateEveryRoundDoesNotAddUp)
     EXPECT_LE(lastPushUs - 1000 * 40000LL, 3000) << "frame 1000 is shown on time, not 2 s late";
 }
 
-TEST(FeederClockDue, FallingFarBehindOrAPositiveRateTypeAnchorsAtThePush)
+TEST(FeederClockDue, OnlyFallingFarBehindAnchorsAtThePush)
 {
-    FeederClock clock;
-    clock.Start(1000000);
-    int64_t sleep = 0;
-    ASSERT_TRUE(clock.Due(40000, 1040000 + FeederClock::kCatchUpUs, 0, &sleep));
-    EXPECT_EQ(clock.LastDueUs(), 1040000) << "behind by the catch-up distance: still on the line";
-    ASSERT_TRUE(clock.Due(40000, 1080000 + FeederClock::kCatchUpUs + 1, 0, &sleep));
-    EXPECT_EQ(clock.LastDueUs(), 1080000 + FeederClock::kCatchUpUs + 1) << "further behind: anchored afresh";
-    ASSERT_TRUE(clock.Due(40000, clock.LastDueUs() + 45000, 1, &sleep));
-    EXPECT_EQ(sleep, 0);
-    const int64_t anchored = clock.LastDueUs();
-    EXPECT_FALSE(clock.Due(40000, anchored + 39999, 1, &sleep)) << "a positive rate type anchors at the push";
+    for (int rateType : {0, 1, 2}) {
+        SCOPED_TRACE(rateType);
+        FeederClock clock;
+        clock.Start(1000000);
+        int64_t sleep = 0;
+        ASSERT_TRUE(clock.Due(40000, 1040000 + FeederClock::kCatchUpUs, rateType, &sleep));
+        EXPECT_EQ(sleep, 0);
+        EXPECT_EQ(clock.LastDueUs(), 1040000) << "behind by the catch-up distance: still on the line";
+        ASSERT_TRUE(clock.Due(40000, 1080000 + FeederClock::kCatchUpUs + 1, rateType, &sleep));
+        EXPECT_EQ(clock.LastDueUs(), 1080000 + FeederClock::kCatchUpUs + 1) << "further behind: anchored afresh";
+    }
 }
 
 TEST(FeederClockDue, ANegativeRateTypeSleepsBeforeThePushAndCountsFromAfterIt)
