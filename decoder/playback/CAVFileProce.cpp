@@ -66,8 +66,18 @@ void CAVFileProce::TimerTick(int slot)
 {
     if (!m_bTimersRun)
         return;
-    if (CChDecoder *d = m_pChDecoder[static_cast<size_t>(slot)].get())
-        d->DecodeStep();
+    CChDecoder *d = m_pChDecoder[static_cast<size_t>(slot)].get();
+    std::atomic<bool> &busy = m_timerBusy[static_cast<size_t>(slot)];
+    busy = true;
+    const bool took = d && d->DecodeStep();
+    busy = false;
+    if (!took && m_legacyFeeder)
+        m_legacyFeeder->ReportEndIfDrained([this] {
+            for (const std::atomic<bool> &b : m_timerBusy)
+                if (b)
+                    return false;
+            return true;
+        });
 }
 
 void CAVFileProce::StartTimers(int intervalMs)

@@ -154,6 +154,8 @@ private:
     std::array<TimerSlot, 4> m_timerSlots{};
     // The frame timers decode only while this is set (playing, not paused).
     std::atomic<bool> m_bTimersRun{false};
+    // Set while a frame timer decodes (the end waits for the last picture).
+    std::array<std::atomic<bool>, 4> m_timerBusy{};
     std::unique_ptr<ql::LegacyRecording> m_legacy;
     std::unique_ptr<ql::playback::LegacyFeeder> m_legacyFeeder;
     CFrameTimer m_ownTimer; // file type 2

@@ -83,7 +83,13 @@ void LegacyFeeder::Turn()
     while (!m_bAtEnd && NeedsFrames())
         if (!ReadChunk())
             break;
-    if (m_bAtEnd && QueuesEmpty() && !m_bEndReported.exchange(true) && m_onEnd)
+}
+
+void LegacyFeeder::ReportEndIfDrained(const std::function<bool()> &decodersIdle)
+{
+    // The queues first: once they are empty at the end nothing new starts, so a
+    // decode still running was marked busy before its frame left the queue.
+    if (m_bPlaying && m_bAtEnd && QueuesEmpty() && decodersIdle() && !m_bEndReported.exchange(true) && m_onEnd)
         m_onEnd();
 }
 

@@ -4,8 +4,9 @@
 // decoders, keeping each playing channel's queue topped up; the frame timers
 // take the frames out at the frame interval. It stamps every video frame with
 // its place in the recording (frame number x the file's frame interval), so
-// seeks, steps and the position shown work as they do on ASF recordings, and
-// reports the end of the file once.
+// seeks, steps and the position shown work as they do on ASF recordings. The
+// end of the file is reported once, when the frame timers have shown the last
+// picture.
 //
 // Threading: the settings may come from any thread. The recording and the
 // parser are used only under the turn lock: by the feeder thread's rounds, or
@@ -54,6 +55,10 @@ public:
     void SetPaused(bool paused) { m_bPaused = paused; }
     void ResetEnd() { m_bEndReported = false; }
     bool EndReported() const { return m_bEndReported; }
+    // Called by a frame timer that found its channel's queue empty: at the end
+    // of the file, with every playing channel's queue empty and no picture
+    // still being decoded (decodersIdle), the end is reported (once).
+    void ReportEndIfDrained(const std::function<bool()> &decodersIdle);
 
     // The time stamp a video frame carries.
     uint64_t FrameTimeUs(int64_t frame) const { return static_cast<uint64_t>(frame) * m_nIntervalUs; }
@@ -101,7 +106,7 @@ private:
     int m_nParseUsed = 0;
     int64_t m_nOffset = 0; // the next byte to read
     std::array<int64_t, 4> m_nextFrame{}; // frame number of each slot's next video frame
-    bool m_bAtEnd = false;
+    std::atomic<bool> m_bAtEnd{false};
 
     std::atomic<int> m_nActiveMask{0};
     std::atomic<bool> m_bPlaying{false};
