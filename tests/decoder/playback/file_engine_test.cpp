@@ -8,6 +8,7 @@
 #include "gen/legacy_recording.h"
 #include "gen/recording_writer.h"
 #include "playback/CAVFileProce.h"
+#include "stream/CChDecoder.h"
 #include "recording/PlayTime.h"
 
 #include <gtest/gtest.h>
@@ -388,6 +389,26 @@ TEST_F(FileEngineTest, OlderTypeRefusesSlowRatesWithTheFlag)
     EXPECT_EQ(engine.SetPlayFrameInterval(1, 0), 0);
     EXPECT_EQ(engine.SetPlayFrameInterval(20000, 0), 1);
     EXPECT_EQ(engine.SetPlayFrameInterval(20001, 0), 0);
+}
+
+TEST_F(FileEngineTest, PausingTheSoundDropsTheDecodedSound)
+{
+    CAVFileProce engine;
+    Open(engine);
+    ASSERT_EQ(engine.OpenSound(), 1);
+    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+    CChDecoder *d = engine.Decoder(0);
+    ASSERT_NE(d, nullptr);
+    // Pausing keeps what is queued ahead of the device; play until some is.
+    for (int i = 0; i < 50 && d->Audio().UsedBytes() == 0; ++i) {
+        ASSERT_EQ(engine.Pause(0), 1);
+        usleep(40000);
+        ASSERT_EQ(engine.Pause(1), 1);
+    }
+    ASSERT_GT(d->Audio().UsedBytes(), 0) << "sound was decoded";
+    EXPECT_EQ(engine.PauseLocalSound(1), 1);
+    EXPECT_EQ(d->Audio().UsedBytes(), 0);
+    EXPECT_EQ(engine.PauseLocalSound(0), 1);
 }
 
 TEST_F(FileEngineTest, BrokenAndMissingFilesDoNotOpen)
