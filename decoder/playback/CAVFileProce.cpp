@@ -9,6 +9,8 @@
 
 #include "ql/platform.h"
 
+#include <algorithm>
+
 using ql::playback::ChannelSink;
 using ql::playback::FileFeeder;
 using ql::playback::GopStepper;
@@ -123,6 +125,22 @@ int32_t CAVFileProce::Open(const char *fileName, uint32_t mode)
     return 1;
 }
 
+// Recordings that keep their H.264 parameter sets only in the stream header
+// (general-purpose writers): every decoder of this file gets them, the channel
+// decoders as well as the step-back decoder.
+void CAVFileProce::UseStreamParameterSets()
+{
+    const ASF_VIDEO_PARAMS &video = m_reader.GetFileInfo().video;
+    const size_t size = std::min<size_t>(video.codec_data_size, sizeof video.codec_data);
+    if (size == 0)
+        return;
+    for (auto &d : m_pChDecoder)
+        if (d)
+            d->Video().setH264ParameterSets(video.codec_data, size);
+    if (m_gopDecoder)
+        m_gopDecoder->SetParameterSets(video.codec_data, size);
+}
+
 // Takes the type, interval and length of the file the reader has just opened and
 // sets up the channel decoders; on failure the reader is closed again.
 bool CAVFileProce::TakeOpenedReader()
@@ -167,6 +185,7 @@ int32_t CAVFileProce::OpenEx(const char *fileName, int32_t *channelCount)
         m_sink = std::make_unique<ChannelSink>(decoders, [this] { ReportEnd(); });
         m_feeder = std::make_unique<FileFeeder>(*m_source, *m_sink);
         m_gopDecoder = std::make_unique<H264GopDecoder>();
+        UseStreamParameterSets();
         m_stepper = std::make_unique<GopStepper>(*m_source, *m_gopDecoder);
         m_feeder->SetSkipThreshold(m_params.SkipFrameThreshold);
         m_feeder->SetDecodeVideo(m_bDecodeVideo);

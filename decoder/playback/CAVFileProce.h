@@ -114,6 +114,7 @@ public:
 private:
     int32_t SetUpDecoders(int count);
     bool TakeOpenedReader();
+    void UseStreamParameterSets();
     bool EnterStepMode(int32_t playType);
     void ReleaseDecoders();
     void StartTimers(int intervalMs);

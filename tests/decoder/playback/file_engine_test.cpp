@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -409,6 +410,36 @@ TEST_F(FileEngineTest, PausingTheSoundDropsTheDecodedSound)
     EXPECT_EQ(engine.PauseLocalSound(1), 1);
     EXPECT_EQ(d->Audio().UsedBytes(), 0);
     EXPECT_EQ(engine.PauseLocalSound(0), 1);
+}
+
+TEST_F(FileEngineTest, ParameterSetsOnlyInTheStreamHeaderStepBackAndForth)
+{
+    // ffmpeg's ASF writer keeps the H.264 parameter sets in the header only.
+    const fs::path path = s_dir / "2024-03-05" / "F12100000c1n.asf";
+    const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -frames:v 100 "
+                                "-c:v libx264 -preset ultrafast -g 25 -bf 0 -pix_fmt yuv420p -f asf '" +
+                                path.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    CAVFileProce engine;
+    int count = 1;
+    ASSERT_EQ(engine.OpenEx(path.c_str(), &count), 1);
+    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+    ASSERT_TRUE(window.waitForPictures(30, 5000)) << "pictures decode";
+    ASSERT_EQ(engine.PlayOneByOne(), 1);
+    window.waitQuiet(150, 2000);
+    const uint64_t at = engine.ShownUs();
+    ASSERT_GT(at, 40000u * 26);
+    // Back across the key frame before (the step-back decoder needs the sets too).
+    for (int i = 1; i <= 3; ++i) {
+        const size_t before = window.count();
+        ASSERT_EQ(engine.PlayOneByOneBack(), 1) << i;
+        ASSERT_TRUE(window.waitForPictures(before + 1, 3000)) << i;
+        EXPECT_EQ(engine.ShownUs(), at - 40000u * static_cast<uint64_t>(i)) << i;
+    }
+    const size_t before = window.count();
+    ASSERT_EQ(engine.PlayOneByOne(), 1);
+    ASSERT_TRUE(window.waitForPictures(before + 1, 3000));
+    EXPECT_EQ(engine.ShownUs(), at - 80000u);
 }
 
 TEST_F(FileEngineTest, BrokenAndMissingFilesDoNotOpen)
