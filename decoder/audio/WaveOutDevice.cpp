@@ -161,6 +161,12 @@ bool WaveOutDevice::IsOutputOpen() const
     return m_outState == kOpen;
 }
 
+int64_t WaveOutDevice::Underruns() const
+{
+    std::lock_guard<ql::RecursiveLock> guard(m_lock);
+    return m_nUnderruns;
+}
+
 int64_t WaveOutDevice::OutputBlocks() const
 {
     std::lock_guard<ql::RecursiveLock> guard(m_lock);
@@ -212,6 +218,7 @@ void WaveOutDevice::OutputBlockDone(int buffer)
         return;
     }
     // The block keeps its previous contents, up to four times in a row.
+    ++m_nUnderruns;
     if (++m_nMisses > kMaxRepeats) std::memset(block, kFillByte, static_cast<size_t>(m_nOutBlockSize));
 }
 

@@ -81,6 +81,9 @@ public:
     bool IsInputOpen() const;
     // Block-done notifications handled on the output, and input blocks encoded.
     int64_t OutputBlocks() const;
+    // Blocks whose read found too little sound in the ring (not counting muted
+    // blocks): the device ran dry.
+    int64_t Underruns() const;
     int64_t InputBlocks() const;
 
 private:
@@ -116,5 +119,6 @@ private:
     int m_nRecording = 0;     // input buffer being filled
     int m_nRecorded = 0;      // bytes in it
     int64_t m_nOutputBlocks = 0;
+    int64_t m_nUnderruns = 0;
     int64_t m_nInputBlocks = 0;
 };

@@ -9,6 +9,8 @@
 
 #include "ql/platform.h"
 
+#include <algorithm>
+
 using ql::playback::ChannelSink;
 using ql::playback::FileFeeder;
 using ql::playback::GopStepper;
@@ -37,8 +39,9 @@ int32_t CAVFileProce::SetUpDecoders(int count)
         d->SetChannel(i);
         d->SetNoCatchUp(true);
         m_pChDecoder[static_cast<size_t>(i)] = std::move(d);
+        m_timerSlots[static_cast<size_t>(i)] = TimerSlot{this, i};
         m_frameTimers[static_cast<size_t>(i)].SetCallBack(&CAVFileProce::OnFrameTimer,
-                                                          m_pChDecoder[static_cast<size_t>(i)].get());
+                                                          &m_timerSlots[static_cast<size_t>(i)]);
     }
     return 1;
 }
@@ -53,14 +56,38 @@ void CAVFileProce::ReleaseDecoders()
     }
 }
 
-void CAVFileProce::OnFrameTimer(void *slot) { static_cast<CChDecoder *>(slot)->DecodeStep(); }
+void CAVFileProce::OnFrameTimer(void *slot)
+{
+    const auto *timer = static_cast<const TimerSlot *>(slot);
+    timer->engine->TimerTick(timer->slot);
+}
+
+// On a timer's thread. The decoders outlive the timers (ReleaseDecoders stops
+// the timers first), so no lock is needed to reach them.
+void CAVFileProce::TimerTick(int slot)
+{
+    if (!m_bTimersRun)
+        return;
+    CChDecoder *d = m_pChDecoder[static_cast<size_t>(slot)].get();
+    std::atomic<bool> &busy = m_timerBusy[static_cast<size_t>(slot)];
+    busy = true;
+    const bool took = d && d->DecodeStep();
+    busy = false;
+    if (!took && m_legacyFeeder)
+        m_legacyFeeder->ReportEndIfDrained([this] {
+            for (const std::atomic<bool> &b : m_timerBusy)
+                if (b)
+                    return false;
+            return true;
+        });
+}
 
 void CAVFileProce::StartTimers(int intervalMs)
 {
     if (m_nFileType == kAsfType)
         return;
     if (m_nFileType == 2) {
-        m_ownTimer.SetCallBack(&CAVFileProce::OnFrameTimer, m_pChDecoder[0].get());
+        m_ownTimer.SetCallBack(&CAVFileProce::OnFrameTimer, &m_timerSlots[0]);
         m_ownTimer.Start(intervalMs);
         return;
     }
@@ -85,11 +112,33 @@ int32_t CAVFileProce::Open(const char *fileName, uint32_t mode)
         return 0;
     if (!TakeOpenedReader())
         return 0;
-    m_nChannel = static_cast<int>(mode & 3);
+    if (!OpenLegacy(fileName)) {
+        ReleaseDecoders();
+        m_reader.Close();
+        return 0;
+    }
+    // Types 1 and 2 hold one stream; the others a channel per tag digit.
+    m_nChannel = m_nFileType <= 2 ? 0 : static_cast<int>(mode & 3);
     m_nChannelCount = 4;
     StartTimers(m_nFileInterval);
     m_bOpened = true;
     return 1;
+}
+
+// Recordings that keep their H.264 parameter sets only in the stream header
+// (general-purpose writers): every decoder of this file gets them, the channel
+// decoders as well as the step-back decoder.
+void CAVFileProce::UseStreamParameterSets()
+{
+    const ASF_VIDEO_PARAMS &video = m_reader.GetFileInfo().video;
+    const size_t size = std::min<size_t>(video.codec_data_size, sizeof video.codec_data);
+    if (size == 0)
+        return;
+    for (auto &d : m_pChDecoder)
+        if (d)
+            d->Video().setH264ParameterSets(video.codec_data, size);
+    if (m_gopDecoder)
+        m_gopDecoder->SetParameterSets(video.codec_data, size);
 }
 
 // Takes the type, interval and length of the file the reader has just opened and
@@ -136,6 +185,7 @@ int32_t CAVFileProce::OpenEx(const char *fileName, int32_t *channelCount)
         m_sink = std::make_unique<ChannelSink>(decoders, [this] { ReportEnd(); });
         m_feeder = std::make_unique<FileFeeder>(*m_source, *m_sink);
         m_gopDecoder = std::make_unique<H264GopDecoder>();
+        UseStreamParameterSets();
         m_stepper = std::make_unique<GopStepper>(*m_source, *m_gopDecoder);
         m_feeder->SetSkipThreshold(m_params.SkipFrameThreshold);
         m_feeder->SetDecodeVideo(m_bDecodeVideo);
@@ -161,6 +211,9 @@ int32_t CAVFileProce::Close()
         StopPlay();
     // Joined here whether playing or not; the feeder never takes m_lock.
     m_feeder.reset();
+    m_bTimersRun = false;
+    m_legacyFeeder.reset();
+    m_legacy.reset();
     m_stepper.reset();
     m_gopDecoder.reset();
     m_sink.reset();
@@ -204,6 +257,15 @@ int32_t CAVFileProce::StartChannels(const QL_HWND windows[4], int count)
         m_feeder->ResetEnd();
         m_feeder->SetPlaying(true);
     } else {
+        if (m_legacyFeeder) {
+            int active = 0;
+            for (int i = 0; i < count; ++i)
+                active |= windows[i] ? 1 << i : 0;
+            m_legacyFeeder->SetActive(active & m_legacy->ChannelMask());
+            m_legacyFeeder->SetPaused(m_bPaused);
+            m_legacyFeeder->SetPlaying(true);
+        }
+        m_bTimersRun = !m_bPaused;
         StartTimers(m_nCurInterval);
     }
     return 1;
@@ -246,7 +308,12 @@ int32_t CAVFileProce::StopChannels()
         FileFeeder::Held held(*m_feeder);
         ClearQueues();
     } else {
+        m_bTimersRun = false;
         StopTimers();
+        if (m_legacyFeeder) {
+            m_legacyFeeder->SetPlaying(false);
+            ql::playback::LegacyFeeder::Held held(*m_legacyFeeder);
+        }
     }
     for (auto &d : m_pChDecoder)
         if (d) {
@@ -289,7 +356,7 @@ void CAVFileProce::ReportEnd()
         std::lock_guard<std::mutex> report(m_reportLock);
         PlayTime start{}, end{};
         m_reader.GetTimeRange(&start, &end, nullptr);
-        const int position = m_reader.GetLength();
+        const int position = m_legacy ? m_nLengthAtOpen : m_reader.GetLength();
         m_tEndRecord = end;
         SetPlayTimeMicroseconds(&m_tEndRecord, position);
         value = position;
@@ -353,6 +420,9 @@ void CAVFileProce::QuietForRelease()
     // Close does, and the handle is no longer reachable to call it.
     if (m_feeder)
         m_feeder->SetPlaying(false);
+    if (m_legacyFeeder)
+        m_legacyFeeder->SetPlaying(false);
+    m_bTimersRun = false;
     for (auto &d : m_pChDecoder)
         if (d)
             d->DropCallbacks();
@@ -372,5 +442,9 @@ uint64_t CAVFileProce::ShownUs() const
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (m_bSteppedBack)
         return m_nStepShownUs;
+    if (m_legacy) {
+        const CChDecoder *d = m_pChDecoder[static_cast<size_t>(LegacyMainSlot())].get();
+        return d ? d->LastShownUs() : 0;
+    }
     return m_sink ? m_sink->ShownUs() : 0;
 }

@@ -4,8 +4,9 @@
 // already checked the handle and the argument ranges.
 //
 // An ASF recording is read and fed to the channel decoders by the feeder thread
-// (FileFeeder), which also decodes and shows; older recording types open for
-// their information and are paced by frame timers.
+// (FileFeeder), which also decodes and shows. An older recording (types 1-4) is
+// read by its own feeder (LegacyFeeder) through the stream parser of its type,
+// and its channels are paced by the frame timers.
 //
 // Threading: the operations come from callers' threads and take m_lock. The
 // feeder thread never takes m_lock; an operation that uses the reader or the
@@ -19,7 +20,9 @@
 #include "playback/FileChannels.h"
 #include "playback/FileFeeder.h"
 #include "playback/GopCache.h"
+#include "playback/LegacyFeeder.h"
 #include "recording/CQLAsfFile.h"
+#include "stream/LegacyRecording.h"
 
 #include <array>
 #include <atomic>
@@ -111,6 +114,7 @@ public:
 private:
     int32_t SetUpDecoders(int count);
     bool TakeOpenedReader();
+    void UseStreamParameterSets();
     bool EnterStepMode(int32_t playType);
     void ReleaseDecoders();
     void StartTimers(int intervalMs);
@@ -122,6 +126,13 @@ private:
     int32_t StopChannels();
     void ShowLastFrame(CChDecoder &decoder);
     static void OnFrameTimer(void *slot);
+    void TimerTick(int slot);
+    // Older recordings (CAVFileProceLegacy.cpp).
+    bool OpenLegacy(const char *fileName);
+    int LegacyMainSlot() const;
+    int32_t LegacySeekSecond(int64_t seconds);
+    int32_t LegacyStepHeld(bool back);
+    bool LegacyShowNext(ql::playback::LegacyFeeder::Held &held, int slot);
     // Steps while the feeder is held.
     int32_t StepForwardHeld();
     int32_t StepBackHeld();
@@ -137,6 +148,17 @@ private:
     CQLAsfFile m_reader;
     std::array<std::unique_ptr<CChDecoder>, 4> m_pChDecoder;
     std::array<CFrameTimer, 4> m_frameTimers;
+    struct TimerSlot {
+        CAVFileProce *engine;
+        int slot;
+    };
+    std::array<TimerSlot, 4> m_timerSlots{};
+    // The frame timers decode only while this is set (playing, not paused).
+    std::atomic<bool> m_bTimersRun{false};
+    // Set while a frame timer decodes (the end waits for the last picture).
+    std::array<std::atomic<bool>, 4> m_timerBusy{};
+    std::unique_ptr<ql::LegacyRecording> m_legacy;
+    std::unique_ptr<ql::playback::LegacyFeeder> m_legacyFeeder;
     CFrameTimer m_ownTimer; // file type 2
     std::unique_ptr<ql::playback::ReaderSource> m_source;
     std::unique_ptr<ql::playback::ChannelSink> m_sink;

@@ -52,6 +52,10 @@ int32_t CAVFileProce::SetVolumeEx(int32_t channel, int32_t volume)
 int32_t CAVFileProce::PauseLocalSound(int32_t pause)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    // What was decoded before the pause is dropped, so sound resumes with what
+    // plays then rather than with a stale second.
+    if (m_pChDecoder[0])
+        m_pChDecoder[0]->Audio().Clear();
     for (auto &d : m_pChDecoder)
         if (d)
             d->Wave().Pause(pause != 0);
@@ -87,6 +91,11 @@ int32_t CAVFileProce::SetDecoderParameter(const DecoderParameterBlock &block)
     return 1;
 }
 
+// Every file type reports to the frame callback, not type 4 alone: callers
+// follow play by it (the time of each picture shown, which the position,
+// snapshots and a player's clock read), and an ASF or older recording has no
+// other per-picture report. Type 4 key frames still hand over their
+// information block as well (channel word bit 24 clear; times carry bit 24).
 void CAVFileProce::SetFrameCallBack(void *user, FrameInfoCallback callback)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);

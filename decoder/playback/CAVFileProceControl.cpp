@@ -50,6 +50,10 @@ int32_t CAVFileProce::Pause(int32_t pause)
     m_bPaused = pause != 0;
     if (m_feeder)
         m_feeder->SetPaused(m_bPaused);
+    if (m_legacyFeeder) {
+        m_legacyFeeder->SetPaused(m_bPaused);
+        m_bTimersRun = m_bPlaying && !m_bPaused;
+    }
     for (auto &d : m_pChDecoder)
         if (d)
             d->Wave().Pause(m_bPaused);
@@ -177,6 +181,14 @@ int32_t CAVFileProce::SetPlayFrameInterval(int32_t intervalMs, int32_t flag)
 int32_t CAVFileProce::SetFilePlayTimePos(const PlayTime &time)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_bOpened && m_legacy) {
+        PlayTime start{}, end{};
+        if (!m_reader.GetTimeRange(&start, &end, nullptr) || ComparePlayTime(time, start) < 0 ||
+            ComparePlayTime(time, end) > 0 || !LegacySeekSecond(PlayTimeToSeconds(time) - PlayTimeToSeconds(start)))
+            return 0;
+        m_tExpectedPlay = time;
+        return 1;
+    }
     if (!m_bOpened || !m_feeder)
         return 0;
     FileFeeder::Held held(*m_feeder);
@@ -197,6 +209,14 @@ int32_t CAVFileProce::SetFilePlayTimePos(const PlayTime &time)
 int32_t CAVFileProce::SetFolderTime(int32_t seconds)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_bOpened && m_legacy) {
+        if (!LegacySeekSecond(seconds))
+            return 0;
+        PlayTime start{}, end{};
+        m_reader.GetTimeRange(&start, &end, nullptr);
+        m_tExpectedPlay = PlayTimeFromSeconds(PlayTimeToSeconds(start) + seconds);
+        return 1;
+    }
     if (!m_bOpened || !m_feeder)
         return 0;
     FileFeeder::Held held(*m_feeder);
@@ -219,7 +239,7 @@ int32_t CAVFileProce::SetFilePlayPos(int32_t seconds)
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_bOpened || seconds < 0 || seconds > m_nLengthAtOpen)
         return 0;
-    if (!m_feeder)
+    if (!m_feeder && !m_legacy)
         return 1;
     // Moves the reader to that second (the position is not kept where it was).
     return SetFolderTime(seconds);
@@ -251,10 +271,15 @@ int32_t CAVFileProce::SetFramePlayType(int32_t playType)
 // nothing to step through.
 bool CAVFileProce::EnterStepMode(int32_t playType)
 {
-    if (!m_bOpened || !m_bPlaying || !m_feeder || SyncOutsideFile())
+    if (!m_bOpened || !m_bPlaying || (!m_feeder && !m_legacyFeeder) || SyncOutsideFile())
         return false;
     m_bPaused = true;
-    m_feeder->SetPaused(true);
+    if (m_feeder)
+        m_feeder->SetPaused(true);
+    if (m_legacyFeeder) {
+        m_bTimersRun = false;
+        m_legacyFeeder->SetPaused(true);
+    }
     m_nFramePlayType = playType;
     return true;
 }
@@ -264,6 +289,8 @@ int32_t CAVFileProce::PlayOneByOne()
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!EnterStepMode(1))
         return 0;
+    if (m_legacyFeeder)
+        return LegacyStepHeld(false);
     FileFeeder::Held held(*m_feeder);
     if (m_bSteppedBack) {
         if (const GopPicture *p = m_stepper->StepForward(m_nStepShownUs)) {
@@ -294,6 +321,8 @@ int32_t CAVFileProce::PlayOneByOneBack()
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!EnterStepMode(2))
         return 0;
+    if (m_legacyFeeder)
+        return LegacyStepHeld(true);
     FileFeeder::Held held(*m_feeder);
     const uint64_t shown = m_bSteppedBack ? m_nStepShownUs : m_sink->ShownUs();
     if (!m_bSteppedBack && !m_sink->HasShown())

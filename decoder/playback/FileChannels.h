@@ -47,6 +47,7 @@ public:
     H264GopDecoder();
     void Reset() override;
     bool Decode(const uint8_t *data, size_t length, bool keyFrame, GopPicture *out) override;
+    void SetParameterSets(const uint8_t *data, size_t length) { m_h264.SetParameterSets(data, length); }
 
 private:
     CH264 m_h264;

@@ -7,6 +7,7 @@
 #include "ql/platform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace ql::playback {
@@ -46,12 +47,10 @@ void FileFeeder::Stop() { m_thread.stop(); }
 void FileFeeder::Body(const Event &stop)
 {
     const EngineThreadMark mark(m_pEngine, this);
-    m_pStop = &stop;
     while (!stop.is_set()) {
-        const int waitMs = Turn(ql_tick_ms64());
+        const int waitMs = Turn(NowUs());
         stop.wait(waitMs < kTurnWaitMs ? kTurnWaitMs : waitMs);
     }
-    m_pStop = nullptr;
 }
 
 void FileFeeder::SetSpeed(int speed)
@@ -59,6 +58,14 @@ void FileFeeder::SetSpeed(int speed)
     const int previous = m_nSpeed.exchange(speed);
     if (speed == 0 && previous != 0)
         m_bResumeOnKey = true;
+    if (speed != previous)
+        m_bRestartClock = true;
+}
+
+int64_t FileFeeder::NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 FileFeeder::Held::Held(FileFeeder &feeder) : m_feeder(feeder), m_lock((feeder.m_bHold = true, feeder.m_turnLock))
@@ -71,8 +78,9 @@ FileFeeder::Held::Held(FileFeeder &feeder) : m_feeder(feeder), m_lock((feeder.m_
 
 FileFeeder::Held::~Held() { m_feeder.m_bHold = false; }
 
-int FileFeeder::Turn(int64_t nowMs)
+int FileFeeder::Turn(int64_t nowUs)
 {
+    const int64_t nowMs = nowUs / 1000;
     std::lock_guard<std::mutex> turn(m_turnLock);
     if (m_buffer.empty())
         m_buffer.assign(kReadBufferSize, 0);
@@ -83,15 +91,14 @@ int FileFeeder::Turn(int64_t nowMs)
         m_nSleepUntilMs = 0;
         return kIdleMs;
     }
-    if (!m_bClockStarted) {
+    if (!m_bClockStarted || m_bRestartClock.exchange(false)) {
         m_bClockStarted = true;
-        m_nLastPushMs = nowMs;
-        m_clock.Reset();
+        m_clock.Start(nowUs);
     }
     if (m_bFollow) {
         // A follower does not pace itself: the master's sync time moves it.
         FollowSync();
-        m_nLastPushMs = nowMs;
+        m_clock.Start(nowUs);
         return kTurnWaitMs;
     }
 
@@ -105,9 +112,9 @@ int FileFeeder::Turn(int64_t nowMs)
         uint64_t shownUs = 0, nextUs = 0;
         const bool hasNext = m_sink.ShownAndNext(&shownUs, &nextUs);
         const int64_t waitUs =
-            m_sink.QueueFullOfSideData() ? 0 : m_clock.WaitUs(hasNext, shownUs, nextUs, m_nSpeed);
+            m_sink.QueueFullOfSideData() ? 0 : FeederClock::WaitUs(hasNext, shownUs, nextUs, m_nSpeed);
         int64_t sleepMs = 0;
-        if (!m_clock.Due(waitUs, nowMs - m_nLastPushMs, m_nRateType, &sleepMs))
+        if (!m_clock.Due(waitUs, nowUs, m_nRateType, &sleepMs))
             return kTurnWaitMs;
         if (sleepMs > 0) {
             m_nSleepUntilMs = nowMs + sleepMs;
@@ -131,7 +138,6 @@ int FileFeeder::Turn(int64_t nowMs)
     } else if (m_source.IsEnd()) {
         m_sink.ShowOne(); // the last frames, at the pace of the rest
     }
-    m_nLastPushMs = m_pStop ? ql_tick_ms64() : nowMs;
     return kTurnWaitMs;
 }
 

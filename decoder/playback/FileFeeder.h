@@ -116,8 +116,10 @@ public:
     // The time stamp of the last video frame pushed (0: none yet).
     uint64_t LastVideoUs() const { return m_nLastVideoUs; }
 
-    // One round at nowMs; returns how long the loop may wait before the next.
-    int Turn(int64_t nowMs);
+    // One round at nowUs (a monotonic clock in microseconds); returns how many
+    // milliseconds the loop may wait before the next.
+    int Turn(int64_t nowUs);
+    static int64_t NowUs();
 
 private:
     void Body(const Event &stop);
@@ -135,16 +137,15 @@ private:
     FeederClock m_clock;            // feeder thread only
     std::mutex m_turnLock;          // held by each round and by Held
     std::vector<uint8_t> m_buffer;  // under m_turnLock
-    int64_t m_nLastPushMs = 0;      // feeder thread only
     bool m_bClockStarted = false;   // feeder thread only
     int64_t m_nSleepUntilMs = 0;    // under m_turnLock; 0: no pause pending
-    const Event *m_pStop = nullptr; // feeder thread only
     const void *m_pEngine = nullptr;
 
     std::atomic<bool> m_bPlaying{false};
     std::atomic<bool> m_bPaused{false};
     std::atomic<bool> m_bHold{false};
     std::atomic<int> m_nSpeed{0};
+    std::atomic<bool> m_bRestartClock{false}; // the speed changed: anchor the clock afresh
     std::atomic<int> m_nRateType{0};
     std::atomic<bool> m_bFast{false};
     std::atomic<int> m_nSkipThreshold{0};

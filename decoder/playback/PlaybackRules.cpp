@@ -49,10 +49,8 @@ ReadPlan ChooseRead(int speed, int threshold, bool fast, bool decodeVideo, bool 
 
 int64_t FeederClock::WaitUs(bool hasNext, uint64_t currentUs, uint64_t nextUs, int speed)
 {
-    if (!hasNext) {
-        m_nLatenessMs = 0;
+    if (!hasNext)
         return 0;
-    }
     int64_t d = nextUs > currentUs ? static_cast<int64_t>(nextUs - currentUs)
                                    : static_cast<int64_t>(currentUs - nextUs);
     if (d < 1 || d > kLongestGapUs)
@@ -60,20 +58,20 @@ int64_t FeederClock::WaitUs(bool hasNext, uint64_t currentUs, uint64_t nextUs, i
     return d / SpeedFactor(speed);
 }
 
-bool FeederClock::Due(int64_t waitUs, int64_t elapsedMs, int rateType, int64_t *sleepMs)
+bool FeederClock::Due(int64_t waitUs, int64_t nowUs, int rateType, int64_t *sleepMs)
 {
     *sleepMs = 0;
-    if (m_nLatenessMs > kForgetLatenessMs)
-        m_nLatenessMs = 0;
-    const int64_t dueMs = waitUs / 1000 - SlackMs();
-    if (dueMs > elapsedMs)
+    const int64_t dueUs = m_nLastDueUs + waitUs;
+    if (nowUs < dueUs)
         return false;
-    if (rateType < 0)
+    if (rateType < 0) {
         *sleepMs = SpeedFactor(rateType) * 100;
-    else if (rateType > 0)
-        m_nLatenessMs = 0;
-    else
-        m_nLatenessMs = std::max<int64_t>(0, m_nLatenessMs + elapsedMs - waitUs / 1000);
+        m_nLastDueUs = nowUs + *sleepMs * 1000;
+    } else if (nowUs - dueUs > kCatchUpUs) {
+        m_nLastDueUs = nowUs;
+    } else {
+        m_nLastDueUs = dueUs;
+    }
     return true;
 }
 

@@ -34,33 +34,36 @@ struct ReadPlan {
 // fast: the key-frame flag; resumeOnKey: the speed has just returned to 0.
 ReadPlan ChooseRead(int speed, int threshold, bool fast, bool decodeVideo, bool resumeOnKey);
 
-// The feeder's clock: from the time stamps of the shown and the next frame, how
-// long after the last push the next one is due, with the lateness the engine
-// carries and the slack it allows itself while behind.
+// The feeder's clock. Pushes are laid on an absolute time line: a push is due
+// one recorded gap (divided by the speed) after the previous push was due, not
+// after the moment it happened, so a late wake-up delays one push and never the
+// ones after it; n frames take their recorded time / speed however the rounds
+// fall. The line is anchored afresh (Start) when play starts, after a seek, a
+// step, a pause or a speed change; a push is anchored at its own time after a
+// slow rate's pause and when play has fallen more than kCatchUpUs behind (it
+// then goes on at the recorded pace from there instead of rushing). The fast
+// rate types (speeds x2 to x16) keep the line too: dropping a late push's delay
+// there, as a push-to-push pacing does, is what made fast play run slow.
 class FeederClock {
 public:
     static constexpr int64_t kLongestGapUs = 3000000;
     static constexpr int64_t kDefaultGapUs = 33000;
-    static constexpr int64_t kSlackMs = 10;
-    static constexpr int64_t kForgetLatenessMs = 100;
+    static constexpr int64_t kCatchUpUs = 100000;
 
-    // The wait in microseconds before the next push; hasNext false: no next
-    // frame is known (the wait is 0 and the lateness is dropped).
-    int64_t WaitUs(bool hasNext, uint64_t currentUs, uint64_t nextUs, int speed);
-    // True when a push is due elapsedMs after the last one, for a wait from
-    // WaitUs. At play-rate type 0 the lateness becomes what the pushes lag behind
-    // the recorded waits; a positive type drops it; sleepMs (out) is what a
-    // negative type sleeps first.
-    bool Due(int64_t waitUs, int64_t elapsedMs, int rateType, int64_t *sleepMs);
-    int64_t LatenessMs() const { return m_nLatenessMs; }
-    void Reset() { m_nLatenessMs = 0; }
+    // The wait in microseconds between the shown and the next frame; hasNext
+    // false: no next frame is known (0, due at once).
+    static int64_t WaitUs(bool hasNext, uint64_t currentUs, uint64_t nextUs, int speed);
+    // The next push is due at nowUs.
+    void Start(int64_t nowUs) { m_nLastDueUs = nowUs; }
+    // True when the push waitUs after the previous one is due at nowUs; it is
+    // then counted as made. rateType < 0: sleepMs (out) is the pause the engine
+    // makes before pushing, and the push is anchored after it.
+    bool Due(int64_t waitUs, int64_t nowUs, int rateType, int64_t *sleepMs);
+    // When the previous push was due (microseconds on the caller's clock).
+    int64_t LastDueUs() const { return m_nLastDueUs; }
 
 private:
-    // Early by at most the lateness carried, so catching up never runs ahead of
-    // the recording.
-    int64_t SlackMs() const { return m_nLatenessMs < kSlackMs ? m_nLatenessMs : kSlackMs; }
-
-    int64_t m_nLatenessMs = 0;
+    int64_t m_nLastDueUs = 0;
 };
 
 } // namespace ql::playback

@@ -10,6 +10,10 @@
 #include <memory>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
@@ -145,21 +149,34 @@ void CQLAsfFile::workOutTimes()
     m_tEnd = PlayTimeFromSeconds(PlayTimeToSeconds(m_tStart) + m_nLength);
 }
 
+// An older recording is not an ASF file: its content is the frame sequence of
+// its live stream type, read by the file engine's own reader. Here the file need
+// only be readable; type, sub-type, interval and times come from the name.
 int CQLAsfFile::OpenForInfo(const char *name, int channel)
 {
-    if (!name || !openReader(name)) return 0;
+    if (!name) return 0;
+    resetForOpen();
+    {
+        const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return 0;
+        struct stat st {};
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        ::close(fd);
+        if (!regular) return 0;
+    }
     copyName(m_szFileName, name);
-    workOutTimes();
     m_nInfoChannel = channel;
     const FileClass fc = ClassifyFileName(m_szFileName, m_nSubType, false);
     NameTimes times{};
     const bool timed = fc.layout != NameLayout::None;
-    if (!fc.known || (timed && !ParseOldName(m_szFileName, fc.layout, m_nInfoChannel, &times))) {
-        Close();
-        return 0;
-    }
+    if (!fc.known || (timed && !ParseOldName(m_szFileName, fc.layout, m_nInfoChannel, &times))) return 0;
     m_nFileType = fc.fileType;
     m_nSubType = fc.subType;
+    m_nChannel = channel;
+    m_tStart = PlayTime{};
+    m_tEnd = PlayTime{};
+    m_nLength = 0;
+    m_bLengthUnknown = 1;
     if (timed) {
         m_nFrameInterval = times.frameIntervalMs;
         PlayTime *records[2] = {&m_tStart, &m_tEnd};
@@ -167,11 +184,26 @@ int CQLAsfFile::OpenForInfo(const char *name, int channel)
         for (int r = 0; r < 2; ++r) {
             *records[r] = PlayTime{values[r][0], values[r][1], values[r][2], values[r][3], values[r][4], values[r][5], 0, 0};
         }
+        // The end may lie on the next day (the parse has advanced its date).
+        int64_t length = ((times.end[3] - times.start[3]) * 60 + times.end[4] - times.start[4]) * 60 + times.end[5] -
+                         times.start[5];
+        if (length < 0) length += 86400;
+        m_nLength = static_cast<int>(length);
+        m_bLengthUnknown = 0;
     }
     m_bOpen = 1;
     m_nLengthAtOpen = m_nLength;
     postReport();
     return 1;
+}
+
+void CQLAsfFile::SetContentTimes(const PlayTime &start, const PlayTime &end, int lengthSeconds)
+{
+    m_tStart = start;
+    m_tEnd = end;
+    m_nLength = lengthSeconds < 0 ? 0 : lengthSeconds;
+    m_nLengthAtOpen = m_nLength;
+    m_bLengthUnknown = 0;
 }
 
 int CQLAsfFile::AnalyFileRate(const char *name, PlayTime *start, PlayTime *end, int *intervalMs)

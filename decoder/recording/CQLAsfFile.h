@@ -34,8 +34,12 @@ public:
 
     // channelCount: in and out; channelOut may be null. 1 or 0.
     int Open(const char *name, int *channelCount, int *channelOut);
-    // Older recording types: classified and timed by name. 1 or 0.
+    // Older recording types: classified and timed by name; the file must exist and
+    // be readable, its content is not read here. 1 or 0.
     int OpenForInfo(const char *name, int channel);
+    // An older recording's times and length as its content gives them (for names
+    // that hold none, or when the content is longer than the name says).
+    void SetContentTimes(const PlayTime &start, const PlayTime &end, int lengthSeconds);
     int Close();
     // The report of an opened file (wParam = length in seconds, lParam = 0) goes here.
     void SetReportTarget(QL_HWND window, uint32_t message);

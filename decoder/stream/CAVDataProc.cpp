@@ -127,6 +127,16 @@ CChDecoder *CAVDataProc::CreateSlotLocked(int32_t slot, QL_HWND window, int32_t 
     return SlotLocked(slot);
 }
 
+// Stream mode 1: the source buffer, empty, and its drain on the decoder's thread.
+bool CAVDataProc::SetUpSourceBufferLocked(CChDecoder *d)
+{
+    if (!m_sourceBuffer.Init(m_nSourceBufferLen))
+        return false;
+    m_sourceBuffer.Reset();
+    d->SetPreStep([this, d] { DrainSourceBuffer(d); });
+    return true;
+}
+
 int32_t CAVDataProc::StartDecode(int32_t, QL_HWND window, int32_t, int32_t noCatchUp)
 {
     int32_t result = 0;
@@ -137,10 +147,18 @@ int32_t CAVDataProc::StartDecode(int32_t, QL_HWND window, int32_t, int32_t noCat
         m_hWindow = window;
         if (m_nType == 2) {
             CChDecoder *d = SlotLocked(0);
+            const bool created = !d;
             if (!d)
                 d = CreateSlotLocked(0, window, noCatchUp);
             if (!d)
                 return 0;
+            // Steps 4-5 of the start apply to type 2 as well: in stream mode 1
+            // the decoder takes its data from the source buffer. A decoder that
+            // already runs (another window attached) keeps its buffer and data.
+            if (created && m_nStreamMode == 1 && !SetUpSourceBufferLocked(d)) {
+                m_pChDecoder[0].reset();
+                return 0;
+            }
             m_nCurrentChannel = 0;
             d->SetWindow(window);
             const QL_HWND windows[4] = {window, nullptr, nullptr, nullptr};
@@ -152,13 +170,9 @@ int32_t CAVDataProc::StartDecode(int32_t, QL_HWND window, int32_t, int32_t noCat
         CChDecoder *d = CreateSlotLocked(0, window, noCatchUp);
         if (!d)
             return 0;
-        if (m_nStreamMode == 1) {
-            if (!m_sourceBuffer.Init(m_nSourceBufferLen)) {
-                m_pChDecoder[0].reset();
-                return 0;
-            }
-            m_sourceBuffer.Reset();
-            d->SetPreStep([this, d] { DrainSourceBuffer(d); });
+        if (m_nStreamMode == 1 && !SetUpSourceBufferLocked(d)) {
+            m_pChDecoder[0].reset();
+            return 0;
         }
         if (m_nType == 6 || m_nType == 4)
             d->SetFrameCallBack(m_pFrameUser, m_pFrameCallback);

@@ -96,6 +96,7 @@ private:
     // Appends and parses (under m_lock); false when the parse buffer lacks room.
     bool ParseLocked(const uint8_t *data, int32_t length);
     void DrainSourceBuffer(CChDecoder *caller);
+    bool SetUpSourceBufferLocked(CChDecoder *d);
     // Takes the decoder out of its slot for destruction after m_lock is released.
     void RetireLocked(int32_t slot);
     // Stops and destroys retired decoders; never called with m_lock held.

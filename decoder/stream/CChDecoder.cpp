@@ -11,6 +11,8 @@
 #include "ql/platform.h"
 #include "ql/thread_message.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -127,12 +129,20 @@ bool CChDecoder::ThreadRunning() const { return m_thread.running(); }
 
 bool CChDecoder::OnDecodeThread() const { return m_thread.is_current(); }
 
+int64_t CChDecoder::NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void CChDecoder::ThreadBody(const ql::Event &stop)
 {
     const ql::EngineThreadMark mark(m_pEngine, this);
     m_work.assign(kWorkAreaSize, 0);
     m_ready.set();
-    int64_t lastDecodeMs = ql_tick_ms64();
+    ql::DecodeClock clock;
+    clock.Start(NowUs());
+    int64_t lastPictureUs = -1; // the time stamp of the last picture taken; -1: none yet
     while (!stop.is_set()) {
         ql::ThreadMessage msg;
         if (ql::peek_message(msg)) {
@@ -148,17 +158,34 @@ void CChDecoder::ThreadBody(const ql::Event &stop)
         if (preStep)
             preStep();
 
-        const int64_t dueMs = ql::DueAfterMs(m_bHasShown, m_nShownTime, m_nNextTime, m_frames.GetFrameCount(),
-                                             m_bNoCatchUp);
-        const int64_t now = ql_tick_ms64();
-        if (now - lastDecodeMs >= dueMs) {
-            lastDecodeMs = now;
+        uint32_t nextTag = 0;
+        uint64_t nextTime = 0;
+        if (m_frames.PeekTag(nextTag) && m_frames.PeekTime(nextTime) &&
+            (nextTag == ql::kTagSideData || !ql::IsVideoTag(nextTag))) {
+            // Side data and region records are not pictures: handled at once,
+            // they take no place on the pictures' time line.
+            DecodeStep();
+            continue;
+        }
+        // The time line runs from picture to picture (a side-data record
+        // stamped like the picture beside it would otherwise read as a zero gap).
+        const int64_t waitUs = ql::DueAfterUs(lastPictureUs >= 0, static_cast<uint64_t>(lastPictureUs), nextTime,
+                                              m_frames.GetFrameCount(), m_bNoCatchUp);
+        const int64_t now = NowUs();
+        const int64_t untilDueUs = clock.DueUs(waitUs) - now;
+        if (untilDueUs <= 0 && m_frames.GetFrameCount() > 0) {
             if (m_audio.QueuedBlocks() > kAudioTrimAbove)
                 m_audio.Trim(kAudioTrimTo);
-            if (DecodeStep())
+            // Only a frame taken moves the clock: a frame that comes late is
+            // shown when it comes, and the ones after it keep their times.
+            if (DecodeStep()) {
+                clock.Decoded(waitUs, now);
+                lastPictureUs = static_cast<int64_t>(m_nShownTime);
                 continue;
+            }
         }
-        stop.wait(kIdleSleepMs);
+        const int64_t sleepMs = untilDueUs > 0 ? std::min<int64_t>(untilDueUs / 1000, kIdleSleepMs) : kIdleSleepMs;
+        stop.wait(static_cast<int>(sleepMs < 1 ? 1 : sleepMs));
     }
     m_work.clear();
     m_work.shrink_to_fit();
@@ -325,10 +352,16 @@ bool CChDecoder::DecodeStep()
         ++m_nFramesSinceKey;
     }
 
-    if (m_nType >= 5)
-        m_video.showH264(data, static_cast<size_t>(length), key, !catchingUp);
-    else
-        m_video.showMpeg4(data, static_cast<size_t>(length), key, !catchingUp);
+    // Reported before the picture goes out, as type 6 does, so a caller that
+    // reads the time when the picture arrives sees this frame's.
+    if (m_bReportShown && !catchingUp && m_nType < 5)
+        ReportFrameInfo(time, tag);
+    const int shown = m_nType >= 5 ? m_video.showH264(data, static_cast<size_t>(length), key, !catchingUp)
+                                   : m_video.showMpeg4(data, static_cast<size_t>(length), key, !catchingUp);
+    if (shown && !catchingUp) {
+        m_nLastShownUs = time;
+        ++m_nShownCount;
+    }
     return true;
 }
 

@@ -93,6 +93,14 @@ public:
 
     // One step of decoding: takes a frame and shows it. True when a frame was taken.
     bool DecodeStep();
+    // Pictures shown by DecodeStep so far, and the time stamp of the last one.
+    uint64_t ShownCount() const { return m_nShownCount; }
+    uint64_t LastShownUs() const { return m_nLastShownUs; }
+    // The file engine on an older recording: every picture decoded for showing
+    // is reported to the frame callback with its time (channel word bit 24 set, as for type 6),
+    // so a caller's clock follows play on every recording type. Type 4 key
+    // frames still report their information block (channel word bit 24 clear).
+    void SetReportShown(bool report) { m_bReportShown = report; }
 
     // Sound of this channel.
     void SoundOn();
@@ -117,6 +125,7 @@ public:
 
 private:
     void ThreadBody(const ql::Event &stop);
+    static int64_t NowUs();
     bool TakeFrame(int &length, uint32_t &tag, uint64_t &time, uint64_t &nextTime);
     void UpdateTimes(uint64_t time, uint64_t nextTime);
     // Type 4 header: clock, frame info, header size. Returns the header size.
@@ -157,6 +166,9 @@ private:
     const void *m_pEngine = nullptr;
     std::atomic<bool> m_bResync{false};
     std::atomic<uint64_t> m_nPresentFromUs{0};
+    std::atomic<uint64_t> m_nShownCount{0};
+    std::atomic<uint64_t> m_nLastShownUs{0};
+    std::atomic<bool> m_bReportShown{false};
     std::atomic<bool> m_bOwnThread{false};
 
     ql::Thread m_thread;

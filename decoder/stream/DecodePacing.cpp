@@ -22,10 +22,10 @@ int64_t CatchUpShorteningUs(int64_t intervalUs, int queuedFrames, bool noCatchUp
     return fps > 0 && fps <= 15 ? intervalUs / 8 : intervalUs / 4;
 }
 
-int64_t DueAfterMs(bool hasShown, uint64_t shownUs, uint64_t nextUs, int queuedFrames, bool noCatchUp)
+int64_t DueAfterUs(bool hasShown, uint64_t shownUs, uint64_t nextUs, int queuedFrames, bool noCatchUp)
 {
     const int64_t interval = FrameIntervalUs(hasShown, shownUs, nextUs);
-    return (interval - CatchUpShorteningUs(interval, queuedFrames, noCatchUp)) / 1000;
+    return interval - CatchUpShorteningUs(interval, queuedFrames, noCatchUp);
 }
 
 } // namespace ql

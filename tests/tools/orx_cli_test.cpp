@@ -144,4 +144,80 @@ TEST_F(OrxCli, DemoWithPauses)
     EXPECT_FALSE(fs::exists(refused));
 }
 
+TEST_F(OrxCli, OlderRecordingsShowTheirTypeTimesAndFrames)
+{
+    const fs::path root = dir.path() / "older";
+    CliResult r = run("demo " + quote(root.string()) + " --days 1 --channels 2 --minutes 0.05 --per-day 1 --legacy");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path day = root / "2024-05-12";
+    struct Case {
+        const char *name;
+        const char *type, *subType, *channels;
+    };
+    // Three seconds from 08:00:00; the ".car" and ".m65" names hold no times,
+    // the recorder's clock in their frames gives them.
+    const Case cases[] = {
+        {"240512_CH01_080000-080003_0_025.stm", "1", "10", " 1\n"},
+        {"240512_CAMERA01_080000-080003_00000_MOBILE_DVR_A.atm", "2", "6", " 1\n"},
+        {"240512_DVR_0000_080000-080003_0_4CH.mad", "3", "10", " 1 2\n"},
+        {"CH1_20240512080000.car", "4", "8", " 1 2\n"},
+        {"CH1_20240512080000.m65", "4", "9", " 1 2\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = quote((day / c.name).string());
+        r = run("info " + file);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string("type               ") + c.type + "\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string("sub-type           ") + c.subType + "\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("start              2024-05-12 08:00:00\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("end                2024-05-12 08:00:03\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("length             3 s\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string("channels          ") + c.channels), std::string::npos) << r.out;
+
+        r = run("frames " + file + " --key-only");
+        ASSERT_EQ(r.status, 0) << r.err;
+        // A key frame a second on each channel, at 0, 1 and 2 s.
+        EXPECT_EQ(lines(r.out), 1 + 3 * (std::string(c.channels).size() > 3 ? 2 : 1)) << r.out;
+        EXPECT_NE(r.out.find("dc\t2000000\t"), std::string::npos) << r.out;
+
+        r = run("play " + file + " --headless --from 2");
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The last second's pictures in order, then the end. (The picture
+        // lines pair each present with the time last reported, so on a loaded
+        // machine a line may carry its neighbour's time; the pictures' own
+        // order is checked by the engine's tests.)
+        std::istringstream lines_(r.out);
+        std::string line;
+        int pictures = 0, ends = 0;
+        long long previous = 0;
+        while (std::getline(lines_, line)) {
+            if (line.rfind("#", 0) == 0) {
+                ends += line.find("\tend\t3\t") != std::string::npos && line.find("-05-12 08:00:03") != std::string::npos;
+                continue;
+            }
+            long long at = 0, stamp = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%lld\t%lld", &at, &stamp), 2) << line;
+            EXPECT_GE(stamp, 2000000) << line;
+            EXPECT_LE(stamp, 2960000) << line;
+            EXPECT_GE(stamp, previous) << line;
+            previous = stamp;
+            ++pictures;
+        }
+        EXPECT_GE(pictures, 24) << r.out;
+        EXPECT_LE(pictures, 26) << r.out;
+        EXPECT_EQ(ends, 1) << r.out;
+    }
+
+    // Content that is not the type's framing is refused with the reason.
+    const fs::path bad = day / "240512_CH01_090000-090003_0_025.stm";
+    std::ofstream(bad) << std::string(4096, 'x');
+    for (const char *command : {"info ", "frames ", "play "}) {
+        r = run(command + quote(bad.string()) + (std::string(command) == "play " ? " --headless" : ""));
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_EQ(lines(r.err), 1) << command << r.err;
+    }
+    EXPECT_NE(r.err.find("older recording type"), std::string::npos) << r.err;
+}
+
 } // namespace

@@ -36,6 +36,7 @@ private:
     QL_HDECODER m_handle = nullptr;
     int m_nChannels = 0;
     PlayTime m_start{}, m_end{};
+    int m_nLengthSeconds = 0;
     std::atomic<int64_t> m_nLastFrameUs{-1};
 };
 

@@ -31,12 +31,30 @@ int InfoCommand(const std::vector<std::string> &words)
     }
     PlayTime start{}, end{};
     reader.GetTimeRange(&start, &end, nullptr);
+    int length = reader.GetLength();
+    bool lengthUnknown = reader.IsLengthUnknown();
+    int channelMask = 0;
+    if (reader.GetFileType() != kFileTypeAsf) {
+        // An older recording: its frames come from its content, and a name
+        // without times takes them from the recorder's clock in the frames.
+        ql::LegacyRecording content;
+        OpenOlderContent(reader, content);
+        for (int slot = 0; slot < ql::LegacyRecording::kChannels; ++slot)
+            for (const ql::LegacyVideoFrame &f : content.VideoFrames(slot)) ++frames[TagName(f.tag)];
+        if (content.AudioFrames()) frames["audio"] = content.AudioFrames();
+        channelMask = content.ChannelMask();
+        if (lengthUnknown) {
+            length = content.LengthSeconds(reader.GetFrameInterval());
+            lengthUnknown = false;
+            content.ClockTimes(length, &start, &end);
+        }
+    }
     const ASF_FILE_INFO &info = reader.GetFileInfo();
     if (args.Has("--json")) {
         std::printf("{\"type\":%d,\"subtype\":%d,\"channel\":%d,\"start\":\"%s\",\"end\":\"%s\",\"length\":%d,"
                     "\"frame_interval_ms\":%d,\"streams\":{\"video\":%d,\"audio\":%d,\"side_data\":%d},\"frames\":{",
                     reader.GetFileType(), reader.GetSubType(), reader.GetChannel(), FormatPlayTime(start).c_str(),
-                    FormatPlayTime(end).c_str(), reader.GetLength(), reader.GetFrameInterval(), info.video_stream,
+                    FormatPlayTime(end).c_str(), length, reader.GetFrameInterval(), info.video_stream,
                     info.audio_stream, info.binary_stream);
         const char *sep = "";
         for (const auto &[tag, count] : frames) {
@@ -52,10 +70,16 @@ int InfoCommand(const std::vector<std::string> &words)
     std::printf("channel            %d\n", reader.GetChannel());
     std::printf("start              %s\n", FormatPlayTime(start).c_str());
     std::printf("end                %s\n", FormatPlayTime(end).c_str());
-    std::printf("length             %d s%s\n", reader.GetLength(), reader.IsLengthUnknown() ? " (unknown)" : "");
+    std::printf("length             %d s%s\n", length, lengthUnknown ? " (unknown)" : "");
     std::printf("frame interval     %d ms\n", reader.GetFrameInterval());
     std::printf("streams            video %d, audio %d, side data %d\n", info.video_stream, info.audio_stream,
                 info.binary_stream);
+    if (channelMask) {
+        std::printf("channels          ");
+        for (int slot = 0; slot < ql::LegacyRecording::kChannels; ++slot)
+            if (channelMask >> slot & 1) std::printf(" %d", slot + 1);
+        std::printf("\n");
+    }
     for (const auto &[tag, count] : frames)
         std::printf("frames %-11s %llu\n", tag.c_str(), static_cast<unsigned long long>(count));
     return 0;

@@ -24,11 +24,21 @@ void OpenRecording(CQLAsfFile &reader, const std::string &path)
     if (!ok) throw std::runtime_error("cannot open " + path + ": not a readable recording");
 }
 
+void OpenOlderContent(const CQLAsfFile &reader, ql::LegacyRecording &content)
+{
+    std::string why;
+    if (!content.Open(reader.GetFileName(), reader.GetFileType(), reader.GetSubType(), &why))
+        throw std::runtime_error("cannot read " + std::string(reader.GetFileName()) + ": " + why);
+}
+
 std::string FormatPlayTime(const PlayTime &t)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
+    if (t.year < 0 || t.month < 0 || t.day < 0)
+        std::snprintf(text, sizeof text, "unknown date %02d:%02d:%02d", t.hour, t.minute, t.second);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year < 100 ? t.year + 2000 : t.year,
+                      t.month, t.day, t.hour, t.minute, t.second);
     return text;
 }
 

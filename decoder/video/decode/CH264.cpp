@@ -52,7 +52,14 @@ bool CH264::Create()
     }
     if (m_stream.size() < kStreamBufferBytes + AV_INPUT_BUFFER_PADDING_SIZE)
         m_stream.assign(kStreamBufferBytes + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    m_bSetsSent = false;
     return true;
+}
+
+void CH264::SetParameterSets(const uint8_t *data, size_t length)
+{
+    m_sets.assign(data, data + (data ? length : 0));
+    m_bSetsSent = false;
 }
 
 void CH264::Flush()
@@ -78,6 +85,14 @@ bool CH264::DecodeFrame(const uint8_t *data, size_t length)
         ql_trace("CH264: access unit of %zu bytes dropped", length);
         countError();
         return false;
+    }
+    if (!m_bSetsSent && !m_sets.empty()) {
+        // A packet of parameter sets alone gives no picture; the codec keeps
+        // them (also across Flush) for the units that refer to them.
+        m_bSetsSent = true;
+        if (SendPadded(m_context, m_packet, m_stream, m_sets.data(), m_sets.size()))
+            while (avcodec_receive_frame(m_context, m_next) >= 0)
+                av_frame_unref(m_next);
     }
     if (!SendPadded(m_context, m_packet, m_stream, data, length)) {
         countError();

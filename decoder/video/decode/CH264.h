@@ -31,6 +31,11 @@ public:
     // Forgets the pictures decoded so far, so decoding can start again at a key
     // frame without creating the decoder anew.
     void Flush();
+    // The sequence and picture parameter sets of the stream (Annex B), for
+    // recordings that store them once in their header instead of before each
+    // key frame. Handed to the codec ahead of the first unit after every Create;
+    // sets inside the units still take over.
+    void SetParameterSets(const uint8_t *data, size_t length);
 
     // Decodes one access unit. True when a picture came out; errorFlag() then tells
     // whether it is damaged. Undecodable input counts as an error.
@@ -62,6 +67,8 @@ private:
     int m_height = 0;
     int m_errorCount = 0;
     std::vector<uint8_t> m_stream;  // access unit plus the codec's zero padding
+    std::vector<uint8_t> m_sets;    // parameter sets from the stream header
+    bool m_bSetsSent = false;       // m_sets reached the current codec instance
     std::vector<uint8_t> m_packed;  // UYVY, sized for the largest picture seen
 };
 

@@ -139,6 +139,14 @@ int ChannelVideo::presentLocked()
     return shown;
 }
 
+void ChannelVideo::setH264ParameterSets(const uint8_t *data, size_t length)
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    m_h264Sets.assign(data, data + (data ? length : 0));
+    if (m_h264)
+        m_h264->SetParameterSets(m_h264Sets.data(), m_h264Sets.size());
+}
+
 int ChannelVideo::showH264(const uint8_t *data, size_t length, bool keyFrame, bool present)
 {
     std::lock_guard<std::mutex> lock(m_pictureLock);
@@ -150,6 +158,7 @@ int ChannelVideo::showH264(const uint8_t *data, size_t length, bool keyFrame, bo
             m_h264.reset();
             return 0;
         }
+        m_h264->SetParameterSets(m_h264Sets.data(), m_h264Sets.size());
     }
     if (!m_h264->DecodeFrame(data, length) || m_h264->errorFlag())
         return 0;

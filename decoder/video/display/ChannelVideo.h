@@ -43,6 +43,9 @@ public:
     // present = false decodes only (catching up to a picture already shown): the
     // current picture and the window stay as they are; 1 when it decoded.
     int showH264(const uint8_t *data, size_t length, bool keyFrame, bool present = true);
+    // H.264 parameter sets from a recording's stream header (Annex B); kept for
+    // every decoder instance this channel creates.
+    void setH264ParameterSets(const uint8_t *data, size_t length);
     // Decodes one MPEG-4 frame (a key frame re-opens the decoder when needed).
     int showMpeg4(const uint8_t *data, size_t length, bool keyFrame, bool present = true);
     // A key frame announced a new picture format: the next key frame sets the
@@ -80,6 +83,7 @@ private:
 
     std::recursive_mutex &m_libraryLock;
     std::unique_ptr<CH264> m_h264;
+    std::vector<uint8_t> m_h264Sets; // under m_pictureLock
     std::unique_ptr<Mpeg4Decoder> m_mpeg4;
     bool m_mpeg4Ready = false;
 

@@ -14,7 +14,7 @@ void RunFor(FileFeeder &feeder, fake::Sink &sink, int64_t ms)
 {
     const int64_t end = sink.nowMs + ms;
     for (; sink.nowMs < end; ++sink.nowMs)
-        feeder.Turn(sink.nowMs);
+        feeder.Turn(sink.nowMs * 1000);
 }
 
 // Mean spacing of the pushes from the 3rd on (the first two need no wait).
@@ -91,6 +91,40 @@ TEST(Feeder, PacingFollowsTheRecordedGapDividedBySpeed)
         ASSERT_GT(p.sink.pushedAtMs.size(), 12u) << "speed " << c.speed;
         EXPECT_NEAR(MeanSpacingMs(p.sink), c.expectedMs, c.expectedMs * 0.15) << "speed " << c.speed;
     }
+}
+
+TEST(Feeder, LateRoundsDelayOnlyTheirOwnPush)
+{
+    // Rounds that come 1-3 ms apart (a busy machine): every push is at most
+    // one round late, and push 200 is still due at 200 x 40 ms after the first.
+    Player p(fake::MakeRecording(fake::EvenTimes(260, 40000), 25));
+    for (int64_t i = 0; p.sink.nowMs < 12000; ++i) {
+        p.feeder.Turn(p.sink.nowMs * 1000);
+        p.sink.nowMs += 1 + i % 3;
+    }
+    ASSERT_GT(p.sink.pushedAtMs.size(), 202u);
+    // The first two pushes go at once (no gap is known before them); the clock
+    // runs from the first.
+    const int64_t first = p.sink.pushedAtMs[0];
+    for (size_t i = 2; i <= 201; ++i) {
+        const int64_t due = first + static_cast<int64_t>(i - 1) * 40;
+        EXPECT_GE(p.sink.pushedAtMs[i], due) << "push " << i;
+        EXPECT_LE(p.sink.pushedAtMs[i], due + 3) << "push " << i;
+    }
+}
+
+TEST(Feeder, ASpeedChangeAnchorsTheClockAfresh)
+{
+    Player p(fake::MakeRecording(fake::EvenTimes(100, 40000), 25));
+    p.feeder.SetSkipThreshold(4);
+    RunFor(p.feeder, p.sink, 400);
+    p.feeder.SetSpeed(2);
+    const size_t before = p.sink.pushedAtMs.size();
+    RunFor(p.feeder, p.sink, 400);
+    ASSERT_GT(p.sink.pushedAtMs.size(), before + 30);
+    // From the change on at 10 ms a push, not a burst to make up a schedule.
+    for (size_t i = before + 1; i < p.sink.pushedAtMs.size(); ++i)
+        EXPECT_NEAR(p.sink.pushedAtMs[i] - p.sink.pushedAtMs[i - 1], 10, 1) << "push " << i;
 }
 
 TEST(Feeder, GapsOfFiveSecondsArePacedAs33ms)
@@ -183,7 +217,7 @@ TEST(Feeder, ASlowRatePausesBeforeEachPushWithoutHoldingTheLoop)
     Player p(fake::MakeRecording(fake::EvenTimes(50, 40000), 10));
     p.feeder.SetRateType(-2);
     for (; p.sink.nowMs < 2000; ++p.sink.nowMs)
-        EXPECT_LE(p.feeder.Turn(p.sink.nowMs), FileFeeder::kIdleMs);
+        EXPECT_LE(p.feeder.Turn(p.sink.nowMs * 1000), FileFeeder::kIdleMs);
     ASSERT_GE(p.sink.pushedAtMs.size(), 4u);
     for (size_t i = 2; i < p.sink.pushedAtMs.size(); ++i)
         EXPECT_NEAR(p.sink.pushedAtMs[i] - p.sink.pushedAtMs[i - 1], 440, 2) << "push " << i;
@@ -191,7 +225,7 @@ TEST(Feeder, ASlowRatePausesBeforeEachPushWithoutHoldingTheLoop)
     // A hold in the middle of a pause cancels it: after the hold the clock starts
     // afresh instead of finishing the old pause.
     const size_t before = p.sink.video.size();
-    p.feeder.Turn(p.sink.nowMs++); // may start a pause
+    p.feeder.Turn(1000 * p.sink.nowMs++); // may start a pause
     {
         FileFeeder::Held held(p.feeder);
     }
@@ -242,10 +276,10 @@ TEST(Feeder, FollowerPushesUpToTheSyncTimeWithoutPacing)
     p.feeder.Turn(0);
     ASSERT_FALSE(p.sink.video.empty());
     EXPECT_EQ(p.sink.video.back().number, 30u);
-    p.feeder.Turn(1);
+    p.feeder.Turn(1000);
     EXPECT_EQ(p.sink.video.back().number, 30u) << "waits for the master";
     p.feeder.SetSyncTime(1000000 + 40000 * 35);
-    p.feeder.Turn(2);
+    p.feeder.Turn(2000);
     EXPECT_EQ(p.sink.video.back().number, 35u);
 }
 

@@ -27,21 +27,25 @@ protected:
     {
         s_dir = fs::temp_directory_path() / ("orx_filecapi_" + std::to_string(::getpid()));
         const std::string command = std::string("'") + ORX_TOOL + "' demo '" + s_dir.string() +
-                                    "' --days 1 --channels 1 --minutes 0.05 --per-day 1 --small >/dev/null 2>&1";
+                                    "' --days 1 --channels 1 --minutes 0.05 --per-day 1 --small --legacy >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
         for (const auto &e : fs::recursive_directory_iterator(s_dir))
             if (e.path().extension() == ".asf")
                 s_path = e.path().string();
+            else if (e.path().extension() == ".mad")
+                s_madPath = e.path().string();
         ASSERT_FALSE(s_path.empty());
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }
 
     static fs::path s_dir;
     static std::string s_path;
+    static std::string s_madPath; // an older recording of the demo disk
 };
 
 fs::path FileHandles::s_dir;
 std::string FileHandles::s_path;
+std::string FileHandles::s_madPath;
 
 } // namespace
 
@@ -159,10 +163,9 @@ TEST_F(FileHandles, ClosingFromItsOwnCallbacksIsSafe)
 
 TEST_F(FileHandles, OlderTypeRefusesSlowRatesWithTheFlag)
 {
-    // An ASF body under a ".mad" name of the older layout.
-    const std::string name = OlderMadName();
-    const fs::path old = s_dir / name;
-    fs::copy_file(s_path, old, fs::copy_options::overwrite_existing);
+    // An older ".mad" recording renamed to a name that gives 30 frames a second.
+    const fs::path old = s_dir / OlderMadName();
+    fs::copy_file(s_madPath, old, fs::copy_options::overwrite_existing);
     QL_HDECODER h = QL_OpenFileDecoder(old.c_str(), 0);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(QL_SetPlayRate(h, -1, 1), 0);

@@ -5,13 +5,16 @@
 
 #include "../recording/asf_fixture.h"
 
+#include "gen/legacy_recording.h"
 #include "gen/recording_writer.h"
 #include "playback/CAVFileProce.h"
+#include "stream/CChDecoder.h"
 #include "recording/PlayTime.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -365,10 +368,13 @@ TEST_F(FileEngineTest, AFollowerStepsOnlyToASyncTimeInsideItsFile)
 
 TEST_F(FileEngineTest, OlderTypeRefusesSlowRatesWithTheFlag)
 {
-    // An ASF body under a ".mad" name: 30 frames a second by its standard flag.
-    const std::string name = OlderMadName();
-    const fs::path old = s_dir / name;
-    fs::copy_file(s_path, old, fs::copy_options::overwrite_existing);
+    // An older ".mad" recording whose name gives 30 frames a second by its standard flag.
+    const fs::path old = s_dir / OlderMadName();
+    recgen::LegacyPlan plan;
+    plan.path = old.string();
+    plan.kind = recgen::LegacyKind::Mad;
+    plan.durationSeconds = 1;
+    recgen::WriteLegacyRecording(plan);
     CAVFileProce engine;
     ASSERT_EQ(engine.Open(old.c_str(), 0), 1);
     int32_t type = 0, sub = 0;
@@ -384,6 +390,56 @@ TEST_F(FileEngineTest, OlderTypeRefusesSlowRatesWithTheFlag)
     EXPECT_EQ(engine.SetPlayFrameInterval(1, 0), 0);
     EXPECT_EQ(engine.SetPlayFrameInterval(20000, 0), 1);
     EXPECT_EQ(engine.SetPlayFrameInterval(20001, 0), 0);
+}
+
+TEST_F(FileEngineTest, PausingTheSoundDropsTheDecodedSound)
+{
+    CAVFileProce engine;
+    Open(engine);
+    ASSERT_EQ(engine.OpenSound(), 1);
+    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+    CChDecoder *d = engine.Decoder(0);
+    ASSERT_NE(d, nullptr);
+    // Pausing keeps what is queued ahead of the device; play until some is.
+    for (int i = 0; i < 50 && d->Audio().UsedBytes() == 0; ++i) {
+        ASSERT_EQ(engine.Pause(0), 1);
+        usleep(40000);
+        ASSERT_EQ(engine.Pause(1), 1);
+    }
+    ASSERT_GT(d->Audio().UsedBytes(), 0) << "sound was decoded";
+    EXPECT_EQ(engine.PauseLocalSound(1), 1);
+    EXPECT_EQ(d->Audio().UsedBytes(), 0);
+    EXPECT_EQ(engine.PauseLocalSound(0), 1);
+}
+
+TEST_F(FileEngineTest, ParameterSetsOnlyInTheStreamHeaderStepBackAndForth)
+{
+    // ffmpeg's ASF writer keeps the H.264 parameter sets in the header only.
+    const fs::path path = s_dir / "2024-03-05" / "F12100000c1n.asf";
+    const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -frames:v 100 "
+                                "-c:v libx264 -preset ultrafast -g 25 -bf 0 -pix_fmt yuv420p -f asf '" +
+                                path.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    CAVFileProce engine;
+    int count = 1;
+    ASSERT_EQ(engine.OpenEx(path.c_str(), &count), 1);
+    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+    ASSERT_TRUE(window.waitForPictures(30, 5000)) << "pictures decode";
+    ASSERT_EQ(engine.PlayOneByOne(), 1);
+    window.waitQuiet(150, 2000);
+    const uint64_t at = engine.ShownUs();
+    ASSERT_GT(at, 40000u * 26);
+    // Back across the key frame before (the step-back decoder needs the sets too).
+    for (int i = 1; i <= 3; ++i) {
+        const size_t before = window.count();
+        ASSERT_EQ(engine.PlayOneByOneBack(), 1) << i;
+        ASSERT_TRUE(window.waitForPictures(before + 1, 3000)) << i;
+        EXPECT_EQ(engine.ShownUs(), at - 40000u * static_cast<uint64_t>(i)) << i;
+    }
+    const size_t before = window.count();
+    ASSERT_EQ(engine.PlayOneByOne(), 1);
+    ASSERT_TRUE(window.waitForPictures(before + 1, 3000));
+    EXPECT_EQ(engine.ShownUs(), at - 80000u);
 }
 
 TEST_F(FileEngineTest, BrokenAndMissingFilesDoNotOpen)

@@ -75,43 +75,57 @@ TEST(ReadChoice, ThresholdFastFlagDirectionAndResume)
 
 TEST(FeederClockWait, GapsDividedBySpeedLongAndZeroGapsAre33ms)
 {
-    FeederClock clock;
-    EXPECT_EQ(clock.WaitUs(true, 1000000, 1040000, 0), 40000);
-    EXPECT_EQ(clock.WaitUs(true, 1040000, 1000000, 0), 40000); // backward
-    EXPECT_EQ(clock.WaitUs(true, 1000000, 1040000, 2), 10000);
-    EXPECT_EQ(clock.WaitUs(true, 1000000, 1040000, -2), 10000);
-    EXPECT_EQ(clock.WaitUs(true, 0, 5000000, 0), 33000);
-    EXPECT_EQ(clock.WaitUs(true, 0, 3000000, 0), 3000000);
-    EXPECT_EQ(clock.WaitUs(true, 7, 7, 0), 33000);
-    EXPECT_EQ(clock.WaitUs(false, 0, 0, 0), 0);
+    EXPECT_EQ(FeederClock::WaitUs(true, 1000000, 1040000, 0), 40000);
+    EXPECT_EQ(FeederClock::WaitUs(true, 1040000, 1000000, 0), 40000); // backward
+    EXPECT_EQ(FeederClock::WaitUs(true, 1000000, 1040000, 2), 10000);
+    EXPECT_EQ(FeederClock::WaitUs(true, 1000000, 1040000, -2), 10000);
+    EXPECT_EQ(FeederClock::WaitUs(true, 0, 5000000, 0), 33000);
+    EXPECT_EQ(FeederClock::WaitUs(true, 0, 3000000, 0), 3000000);
+    EXPECT_EQ(FeederClock::WaitUs(true, 7, 7, 0), 33000);
+    EXPECT_EQ(FeederClock::WaitUs(false, 0, 0, 0), 0);
 }
 
-TEST(FeederClockDue, LatenessIsCaughtUpWithoutRunningAhead)
+TEST(FeederClockDue, WakingLateEveryRoundDoesNotAddUp)
 {
+    // 25 frames a second; the engine wakes 1, 2 or 3 ms after each due time.
     FeederClock clock;
+    clock.Start(0);
     int64_t sleep = 0;
-    EXPECT_FALSE(clock.Due(40000, 39, 0, &sleep));
-    EXPECT_TRUE(clock.Due(40000, 45, 0, &sleep)); // 5 ms late
-    EXPECT_EQ(clock.LatenessMs(), 5);
-    EXPECT_FALSE(clock.Due(40000, 34, 0, &sleep));
-    EXPECT_TRUE(clock.Due(40000, 35, 0, &sleep)); // 5 ms early makes it up
-    EXPECT_EQ(clock.LatenessMs(), 0);
-    EXPECT_FALSE(clock.Due(40000, 39, 0, &sleep)); // no slack once caught up
-
-    EXPECT_TRUE(clock.Due(40000, 190, 0, &sleep)); // 150 ms behind ...
-    EXPECT_FALSE(clock.Due(40000, 39, 0, &sleep)); // ... is forgotten
-    EXPECT_EQ(clock.LatenessMs(), 0);
+    int64_t lastPushUs = 0;
+    for (int n = 1; n <= 1000; ++n) {
+        const int64_t dueUs = clock.LastDueUs() + 40000;
+        EXPECT_FALSE(clock.Due(40000, dueUs - 1, 0, &sleep)) << "frame " << n << " is not due early";
+        lastPushUs = dueUs + 1000 * (1 + n % 3);
+        ASSERT_TRUE(clock.Due(40000, lastPushUs, 0, &sleep)) << "frame " << n;
+        EXPECT_EQ(clock.LastDueUs(), n * 40000LL) << "frame " << n << " is due at its recorded time";
+    }
+    EXPECT_LE(lastPushUs - 1000 * 40000LL, 3000) << "frame 1000 is shown on time, not 2 s late";
 }
 
-TEST(FeederClockDue, RateTypeSignDecidesSleepAndLateness)
+TEST(FeederClockDue, OnlyFallingFarBehindAnchorsAtThePush)
+{
+    for (int rateType : {0, 1, 2}) {
+        SCOPED_TRACE(rateType);
+        FeederClock clock;
+        clock.Start(1000000);
+        int64_t sleep = 0;
+        ASSERT_TRUE(clock.Due(40000, 1040000 + FeederClock::kCatchUpUs, rateType, &sleep));
+        EXPECT_EQ(sleep, 0);
+        EXPECT_EQ(clock.LastDueUs(), 1040000) << "behind by the catch-up distance: still on the line";
+        ASSERT_TRUE(clock.Due(40000, 1080000 + FeederClock::kCatchUpUs + 1, rateType, &sleep));
+        EXPECT_EQ(clock.LastDueUs(), 1080000 + FeederClock::kCatchUpUs + 1) << "further behind: anchored afresh";
+    }
+}
+
+TEST(FeederClockDue, ANegativeRateTypeSleepsBeforeThePushAndCountsFromAfterIt)
 {
     FeederClock clock;
+    clock.Start(0);
     int64_t sleep = 0;
-    EXPECT_TRUE(clock.Due(10000, 20, 1, &sleep));
-    EXPECT_EQ(sleep, 0);
-    EXPECT_EQ(clock.LatenessMs(), 0);
-    EXPECT_TRUE(clock.Due(10000, 20, -2, &sleep));
+    ASSERT_TRUE(clock.Due(10000, 10000, -2, &sleep));
     EXPECT_EQ(sleep, 400);
-    EXPECT_TRUE(clock.Due(10000, 20, -1, &sleep));
+    EXPECT_EQ(clock.LastDueUs(), 410000);
+    EXPECT_FALSE(clock.Due(10000, 419999, -1, &sleep));
+    ASSERT_TRUE(clock.Due(10000, 420000, -1, &sleep));
     EXPECT_EQ(sleep, 200);
 }

@@ -309,7 +309,8 @@ TEST_F(AsfFileTest, SeeksByTime)
 
 TEST_F(AsfFileTest, OlderTypesTakeRateAndTimesFromTheirNames)
 {
-    // an ASF body under a ".mad" name whose standard flag is 1: 30 frames a second
+    // a ".mad" name whose standard flag is 1: 30 frames a second; the content is
+    // not read here (the file engine reads it), so any readable body will do
     const std::string name = OlderMadName();
     const fs::path p = write("old/" + name, RegularFrames(2));
     CQLAsfFile r;
@@ -323,6 +324,9 @@ TEST_F(AsfFileTest, OlderTypesTakeRateAndTimesFromTheirNames)
     EXPECT_EQ(start.year, 11);
     EXPECT_EQ(start.hour, 10);
     EXPECT_EQ(end.hour, 11);
+    EXPECT_EQ(r.GetLength(), 3600) << "from 10:20:30 to 11:20:30";
+    EXPECT_EQ(r.IsLengthUnknown(), 0);
+    EXPECT_EQ(r.OpenForInfo((p.string() + ".gone.mad").c_str(), 0), 0) << "a missing file does not open";
     // an ASF name is no older type
     const fs::path asf = write("old/F10203000c1xx.asf", RegularFrames(1));
     EXPECT_EQ(r.OpenForInfo(asf.c_str(), 0), 0);

@@ -220,6 +220,30 @@ TEST(LegacyStream, PiecesOfEverySizeAreShownInOrderThenStopAndCloseAreClean)
     }
 }
 
+TEST(LegacyStream, StreamModeOneFeedsEveryTypeFromTheSourceBuffer)
+{
+    // In stream mode 1 the pushes go to the source buffer and the decode
+    // thread drains it: every type, type 2 included, shows every picture.
+    ASSERT_TRUE(ClipsReady());
+    Sessions sessions;
+    for (const TypeCase &c : kCases) {
+        sessions.push_back(std::make_unique<Session>(c, true, [](QL_HDECODER h) {
+            ASSERT_EQ(QL_SetStreamMode(h, 1), 1);
+        }));
+        ASSERT_TRUE(sessions.back()->ready()) << c;
+        EXPECT_GT(QL_GetSourceBufferRemain(sessions.back()->handle), 0) << c;
+        const Bytes stream = BuildStream(sessions.back()->framer, LargeClip(), StreamOptions{});
+        PushInPieces(sessions.back()->handle, stream, {4096});
+    }
+    for (size_t k = 0; k < sessions.size(); ++k) {
+        SCOPED_TRACE(kCases[k]);
+        Session &s = *sessions[k];
+        ASSERT_TRUE(s.WaitForPictures(LargeClip().size())) << s.drawn.Count() << " pictures";
+        std::lock_guard<std::mutex> guard(s.drawn.lock);
+        EXPECT_EQ(s.drawn.numbers, Numbers(0, LargeClip().size()));
+    }
+}
+
 TEST(LegacyStream, GarbageBetweenFramesIsSkipped)
 {
     ASSERT_TRUE(ClipsReady());

@@ -32,9 +32,29 @@ TEST(Pacing, CatchUpShortensOnlyAboveOneSecondOfQueuedFrames)
     EXPECT_EQ(ql::CatchUpShorteningUs(100000, 11, false), 12500); // 10 fps: interval / 8
     EXPECT_EQ(ql::CatchUpShorteningUs(100000, 10, false), 0);
     EXPECT_EQ(ql::CatchUpShorteningUs(1000000, 2, false), 125000);
-    EXPECT_EQ(ql::DueAfterMs(true, 0, 40000, 100, true), 40);
-    EXPECT_EQ(ql::DueAfterMs(true, 0, 40000, 100, false), 30);
-    EXPECT_EQ(ql::DueAfterMs(false, 0, 0, 0, false), 1000);
+    EXPECT_EQ(ql::DueAfterUs(true, 0, 40000, 100, true), 40000);
+    EXPECT_EQ(ql::DueAfterUs(true, 0, 40000, 100, false), 30000);
+    EXPECT_EQ(ql::DueAfterUs(false, 0, 0, 0, false), 1000000);
+}
+
+TEST(Pacing, DecodeClockKeepsTheRecordedTimeLineWhenWakeUpsComeLate)
+{
+    // 25 pictures a second; each decode happens 1-3 ms after it was due.
+    ql::DecodeClock clock;
+    clock.Start(0);
+    int64_t lastUs = 0;
+    for (int n = 1; n <= 1000; ++n) {
+        const int64_t due = clock.DueUs(40000);
+        ASSERT_EQ(due, n * 40000LL) << "picture " << n << " is due at its recorded time";
+        lastUs = due + 1000 * (1 + n % 3);
+        clock.Decoded(40000, lastUs);
+    }
+    EXPECT_LE(lastUs - 1000 * 40000LL, 3000) << "picture 1000 is shown on time, not 2 s late";
+
+    // A picture that came 150 ms late (the queue ran dry) anchors the line at its time.
+    clock.Decoded(40000, clock.DueUs(40000) + 150000);
+    const int64_t anchored = 1001 * 40000LL + 150000;
+    EXPECT_EQ(clock.DueUs(40000), anchored + 40000);
 }
 
 TEST(Type4Header, KeyFrameClockInBcd)
