@@ -3,23 +3,19 @@
 #include "audio/ImaAdpcm.h"
 #include "audio/MpegAudioDecoder.h"
 #include "convert/KeyFramePicture.h"
+#include "stream/StreamParser.h"
 #include "stream/StreamTags.h"
 #include "stream/Type4Header.h"
 
 #include "ql/platform.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace ql {
 
 namespace {
 
-constexpr size_t kScanBytes = 1 << 20;
 constexpr int kMaxAdpcmFrame = 2052;
 constexpr size_t kPcmBufferSize = std::max<size_t>(MpegAudioDecoder::kMaxOutputBytes, ImaDecodedBytes(kMaxAdpcmFrame));
 
@@ -31,57 +27,10 @@ StreamParserState StateFor(const CAviFileOlder::Kind &kind)
     return st;
 }
 
-class Fd {
-public:
-    explicit Fd(const std::string &path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~Fd()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    // Bytes read, 0 at the end, -1 on a read error.
-    ssize_t Read(uint8_t *into, size_t count)
-    {
-        for (;;) {
-            const ssize_t n = ::read(m_fd, into, count);
-            if (n >= 0 || errno != EINTR) return n;
-        }
-    }
-
-private:
-    int m_fd;
-};
-
-// A sink for the pictures and sound of a stream only: region and alarm records
-// and camera changes mean nothing in a file being converted.
-class MediaSink : public StreamSink {
-public:
-    void Region(int, const uint8_t *, int) override {}
-    void Alarm(const uint8_t *, int) override {}
-    void CameraMask(int) override {}
-    void ChannelChange(int) override {}
-    bool SlotRunning(int) override { return true; }
-};
-
-// Counts the pictures of a stretch of stream and the highest channel they name.
-class ScanSink : public MediaSink {
-public:
-    int pictures = 0;
-    int highest = -1;
-    void Video(int slot, const uint8_t *, int, uint32_t, uint64_t) override
-    {
-        ++pictures;
-        highest = std::max(highest, slot);
-    }
-    void Audio(int, const uint8_t *, int) override {}
-};
-
 } // namespace
 
 // Turns the parser's frames into chunks for the conversion's sink.
-class CAviFileOlder::Splitter : public MediaSink {
+class CAviFileOlder::Splitter : public StreamSink {
 public:
     Splitter(CAviFileOlder &reader, AviChunkSink &sink) : m_reader(reader), m_sink(sink), m_pcm(kPcmBufferSize) {}
     bool failed = false;
@@ -143,6 +92,13 @@ public:
             failed = true;
     }
 
+    // Region and alarm records and camera changes mean nothing in a conversion.
+    void Region(int, const uint8_t *, int) override {}
+    void Alarm(const uint8_t *, int) override {}
+    void CameraMask(int) override {}
+    void ChannelChange(int) override {}
+    bool SlotRunning(int) override { return true; }
+
 private:
     CAviFileOlder &m_reader;
     AviChunkSink &m_sink;
@@ -156,41 +112,19 @@ CAviFileOlder::CAviFileOlder(const Kind &kind) : m_kind(kind) {}
 
 CAviFileOlder::~CAviFileOlder() = default;
 
-int CAviFileOlder::ScanChannels(const Kind &kind, const uint8_t *data, size_t size)
-{
-    if (!data || size == 0 || size > kScanBytes)
-        return 0;
-    std::vector<uint8_t> bytes(data, data + size); // the parser works in place
-    StreamParserState st = StateFor(kind);
-    ScanSink sink;
-    ParseStream(st, bytes.data(), static_cast<int>(bytes.size()), static_cast<int>(bytes.size()), sink);
-    if (sink.pictures == 0)
-        return 0;
-    return kind.channels > 0 ? kind.channels : std::min(sink.highest + 1, kMaxChannels);
-}
-
 bool CAviFileOlder::Open(const std::string &path)
 {
-    Fd file(path);
-    if (file.get() < 0)
-        return false;
-    std::vector<uint8_t> head(kScanBytes);
-    size_t got = 0;
-    while (got < head.size()) {
-        const ssize_t n = file.Read(head.data() + got, head.size() - got);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    const int channels = ScanChannels(m_kind, head.data(), got);
-    if (channels <= 0) {
-        ql_trace("AVI: %s holds no pictures of a type %d stream; refused", path.c_str(), m_kind.streamType);
+    std::string why;
+    if (!m_recording.Open(path.c_str(), m_kind.streamType, m_kind.streamKind, &why)) {
+        ql_trace("AVI: %.200s; refused", why.c_str());
         return false;
     }
     m_strSource = path;
-    m_nChannels = channels;
+    int highest = 0;
+    for (int slot = 0; slot < kMaxChannels; ++slot)
+        if (m_recording.ChannelMask() >> slot & 1)
+            highest = slot;
+    m_nChannels = m_kind.channels > 0 ? m_kind.channels : highest + 1;
     for (int ch = 0; ch < kMaxChannels; ++ch) {
         NameTimes t{};
         if (m_kind.layout == NameLayout::None || !ParseOldName(path, m_kind.layout, ch, &t))
@@ -203,16 +137,14 @@ bool CAviFileOlder::Open(const std::string &path)
 
 SplitResult CAviFileOlder::Split(AviChunkSink &sink)
 {
-    Fd file(m_strSource);
-    struct stat st{};
-    if (file.get() < 0 || ::fstat(file.get(), &st) != 0)
+    if (!m_recording.IsOpen())
         return SplitResult::ReadFailed;
-    const uint64_t total = static_cast<uint64_t>(st.st_size);
+    const uint64_t total = static_cast<uint64_t>(m_recording.Size());
     std::vector<uint8_t> buffer(kParseBufferSize);
     StreamParserState state = StateFor(m_kind);
     Splitter splitter(*this, sink);
     int used = 0;
-    uint64_t done = 0;
+    int64_t offset = 0;
     for (;;) {
         if (sink.Stopped())
             return SplitResult::Stopped;
@@ -221,13 +153,13 @@ SplitResult CAviFileOlder::Split(AviChunkSink &sink)
             used = 0;
         }
         const size_t room = std::min(kPortionSize, static_cast<size_t>(kParseBufferSize - used));
-        const ssize_t n = file.Read(buffer.data() + used, room);
+        const int64_t n = m_recording.Read(offset, buffer.data() + used, room);
         if (n < 0)
             return SplitResult::ReadFailed;
         if (n == 0)
             break;
-        done += static_cast<uint64_t>(n);
-        sink.Progress(done, total);
+        offset += n;
+        sink.Progress(static_cast<uint64_t>(offset), total);
         used = ParseStream(state, buffer.data(), used + static_cast<int>(n), kParseBufferSize, splitter);
         if (splitter.failed)
             return SplitResult::WriteFailed;

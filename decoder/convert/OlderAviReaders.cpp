@@ -20,14 +20,14 @@ void WidenForStandardZero(const AviChannelCodes &codes, AviVideoLayout &v)
 
 } // namespace
 
-CAviFileStm::CAviFileStm() : CAviFileOlder({1, 1, 0, Sound::Raw, NameLayout::B})
+CAviFileStm::CAviFileStm() : CAviFileOlder({1, 10, 0, Sound::Raw, NameLayout::B})
 {
     m_bKeepAudioRaw = true;
 }
 
 void CAviFileStm::AdjustLayout(int, AviLayout &layout) const { layout.audioFormat.SetMuLaw(); }
 
-CAviFileAtm::CAviFileAtm() : CAviFileOlder({2, 5, 1, Sound::Mpeg, NameLayout::C}) {}
+CAviFileAtm::CAviFileAtm() : CAviFileOlder({2, 6, 1, Sound::Mpeg, NameLayout::C}) {}
 
 void CAviFileAtm::AdjustLayout(int channel, AviLayout &layout) const
 {
@@ -35,7 +35,7 @@ void CAviFileAtm::AdjustLayout(int channel, AviLayout &layout) const
     WidenForStandardZero(m_codes[channel], layout.video);
 }
 
-CAviFile65xx::CAviFile65xx() : CAviFileOlder({3, 3, 4, Sound::Adpcm, NameLayout::A}) {}
+CAviFile65xx::CAviFile65xx() : CAviFileOlder({3, 10, 4, Sound::Adpcm, NameLayout::A}) {}
 
 void CAviFile65xx::AdjustLayout(int channel, AviLayout &layout) const
 {
@@ -51,7 +51,7 @@ void CAviFileM65::AdjustLayout(int channel, AviLayout &layout) const
     WidenForStandardZero(m_codes[channel], layout.video);
 }
 
-CAviFileV6::CAviFileV6() : CAviFileOlder({4, 1, 0, Sound::Raw, NameLayout::None})
+CAviFileV6::CAviFileV6() : CAviFileOlder({4, 8, 0, Sound::Raw, NameLayout::None})
 {
     m_bKeepAudioRaw = true;
 }
