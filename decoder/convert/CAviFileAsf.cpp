@@ -2,6 +2,7 @@
 
 #include "audio/CG726ADecoder.h"
 #include "audio/VoiceBlock.h"
+#include "convert/KeyFramePicture.h"
 #include "convert/VoiceDecodeWorker.h"
 #include "recording/CQLAsfFile.h"
 #include "recording/RecordingName.h"
@@ -67,6 +68,8 @@ bool CAviFileAsf::Open(const std::string &path)
         m_stated[0].width = info.video.width;
         m_stated[0].height = info.video.height;
     }
+    const size_t sets = std::min<size_t>(info.video.codec_data_size, sizeof info.video.codec_data);
+    m_parameterSets.assign(info.video.codec_data, info.video.codec_data + (info.video_stream >= 0 ? sets : 0));
     return true;
 }
 
@@ -77,6 +80,7 @@ SplitResult CAviFileAsf::Split(AviChunkSink &sink)
     if (!reader.Open(m_strSource.c_str(), &channels, nullptr))
         return SplitResult::ReadFailed;
     std::vector<uint8_t> buffer(kReadBufferSize);
+    std::vector<uint8_t> keyFrame; // a key frame with the header's parameter sets put before it
     std::vector<int64_t> intervals;
     int64_t lastVideoUs = 0;
     bool haveVideo = false;
@@ -137,9 +141,17 @@ SplitResult CAviFileAsf::Split(AviChunkSink &sink)
                 intervals.push_back(stampUs - lastVideoUs);
             lastVideoUs = stampUs;
             haveVideo = true;
+            const uint8_t *picture = buffer.data();
+            size_t size = static_cast<size_t>(length);
+            if (tag == kFrameVideoKey && !m_parameterSets.empty() && !HasH264SequenceParameterSet(picture, size)) {
+                keyFrame.assign(m_parameterSets.begin(), m_parameterSets.end());
+                keyFrame.insert(keyFrame.end(), picture, picture + size);
+                picture = keyFrame.data();
+                size = keyFrame.size();
+            }
             written = writeDecoded(false) &&
-                      sink.Chunk(0, tag == kFrameVideoKey ? AviChunkKind::VideoKey : AviChunkKind::Video,
-                                 buffer.data(), static_cast<size_t>(length));
+                      sink.Chunk(0, tag == kFrameVideoKey ? AviChunkKind::VideoKey : AviChunkKind::Video, picture,
+                                 size);
         } else if (tag == kFrameAudio && sink.WantsAudio()) {
             written = writeAudio(buffer.data(), length);
         }

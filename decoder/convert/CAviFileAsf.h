@@ -6,6 +6,10 @@
 // else 30 for 'N' and 25 for 'P'). The characters are read from a recording file
 // name: the standard ('N' or 'P') at position 7, the resolution ('1'-'4') at 8 and
 // the rate ('1'-'9', 'A'-'U') at 11; a character outside its set counts as absent.
+//
+// A recording that keeps its H.264 parameter sets only in its stream header
+// (general-purpose writers) gets them written before every key frame that lacks
+// them, since the AVI's format record has no room for them.
 #pragma once
 
 #include "convert/CAviFile.h"
@@ -40,6 +44,7 @@ protected:
 
 private:
     NameCodes m_names;
+    std::vector<uint8_t> m_parameterSets; // from the stream header; empty when none
     uint64_t m_nFileSize = 0;
 };
 

@@ -66,6 +66,16 @@ bool LooksLikeMpeg4Part2(const uint8_t *data, size_t size)
     return false;
 }
 
+bool HasH264SequenceParameterSet(const uint8_t *data, size_t size)
+{
+    if (!data)
+        return false;
+    for (size_t at = NextStartCode(data, size, 0); at < size; at = NextStartCode(data, size, at))
+        if ((data[at] & 0x1F) == 7)
+            return true;
+    return false;
+}
+
 bool ProbeKeyFrame(const uint8_t *data, size_t size, AviStatedVideo *out)
 {
     if (!data || size == 0 || !out)

@@ -15,6 +15,9 @@ namespace ql {
 // NAL unit.
 bool LooksLikeMpeg4Part2(const uint8_t *data, size_t size);
 
+// True when an H.264 access unit (Annex B) holds a sequence parameter set.
+bool HasH264SequenceParameterSet(const uint8_t *data, size_t size);
+
 // Decodes the key frame to learn its codec and picture size (up to 4096 x 2304).
 // False when neither decoder makes a picture of it; out is left unchanged then.
 bool ProbeKeyFrame(const uint8_t *data, size_t size, AviStatedVideo *out);

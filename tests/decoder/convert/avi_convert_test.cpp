@@ -203,6 +203,25 @@ TEST_F(AviConvertTest, WithoutSoundOneStreamAndNoWarning)
     }
 }
 
+TEST_F(AviConvertTest, ParameterSetsOnlyInTheStreamHeaderGoBeforeTheKeyFrames)
+{
+    // A general-purpose writer keeps the H.264 parameter sets in the ASF header
+    // only; an AVI has no place for them but the key frames.
+    const std::string source = (work.root() / "F08000000c100.asf").string();
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -frames:v 60 -c:v libx264 "
+                           "-preset ultrafast -g 25 -bf 0 -pix_fmt yuv420p -f asf '" + source + "'")
+                              .c_str()),
+              0);
+    const std::string out = Out("foreign.avi");
+    ASSERT_EQ(ConvertSync(source, out), 1);
+    const AviInfo info = InspectAvi(out);
+    EXPECT_TRUE(info.faults.empty()) << ::testing::PrintToString(info.faults);
+    EXPECT_EQ(info.VideoChunks(), 60u);
+    EXPECT_EQ(info.KeyFramePositions(), (std::vector<uint32_t>{0, 25, 50}));
+    EXPECT_EQ(capture("ffmpeg -nostdin -v error -i '" + out + "' -f null - 2>&1"), "");
+    EXPECT_EQ(Probe("-select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0", out), "60\n");
+}
+
 TEST_F(AviConvertTest, ReaderOptionWritesThatRate)
 {
     const std::string out = Out("ten.avi");
