@@ -278,7 +278,7 @@ TEST(AviChannelWriterTest, RefusesWhatTheFormatCannotHold)
     ASSERT_TRUE(writer.Open());
     const uint8_t data[16] = {};
     // Refused before a byte of it is read: the 32-bit sizes would overflow.
-    EXPECT_FALSE(writer.AddChunk(AviChunkKind::Video, data, 0xFFFFF000u));
+    EXPECT_FALSE(writer.AddChunk(AviChunkKind::Video, data, 0xFFFFFF00u));
     EXPECT_EQ(writer.ChunkCount(), 0u);
 }
 

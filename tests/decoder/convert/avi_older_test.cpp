@@ -38,7 +38,8 @@ TEST(AviOlderReaders, EachEndingSelectsItsReader)
         SCOPED_TRACE(c.path);
         const std::unique_ptr<CAviFile> reader = CAviFile::ForSource(c.path);
         ASSERT_NE(reader, nullptr);
-        EXPECT_EQ(typeid(*reader), c.reader);
+        const CAviFile &chosen = *reader;
+        EXPECT_EQ(typeid(chosen), c.reader);
     }
     for (const char *refused : {"/d/a.dat", "/d/a.avi", "/d/a.m65.bak", "/d/stm", "", "/d/a.car/"})
         EXPECT_EQ(CAviFile::ForSource(refused), nullptr) << refused;
