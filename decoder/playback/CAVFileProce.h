@@ -114,7 +114,7 @@ public:
 private:
     int32_t SetUpDecoders(int count);
     bool TakeOpenedReader();
-    void UseStreamParameterSets();
+    void SetUpVideoDecoders();
     bool EnterStepMode(int32_t playType);
     void ReleaseDecoders();
     void StartTimers(int intervalMs);
@@ -163,7 +163,7 @@ private:
     std::unique_ptr<ql::playback::ReaderSource> m_source;
     std::unique_ptr<ql::playback::ChannelSink> m_sink;
     std::unique_ptr<ql::playback::FileFeeder> m_feeder;
-    std::unique_ptr<ql::playback::H264GopDecoder> m_gopDecoder;
+    std::unique_ptr<ql::playback::GopDecoder> m_gopDecoder;
     std::unique_ptr<ql::playback::GopStepper> m_stepper;
     bool m_bOpened = false;
     std::atomic<bool> m_bPlaying{false};

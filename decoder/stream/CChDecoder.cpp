@@ -358,7 +358,7 @@ bool CChDecoder::DecodeStep()
     // reads the time when the picture arrives sees this frame's.
     if (m_bFileFed && !catchingUp && m_nType < 5)
         ReportFrameInfo(time, tag);
-    const int shown = m_nType >= 5 ? m_video.showH264(data, static_cast<size_t>(length), key, !catchingUp)
+    const int shown = m_nType >= 5 && !m_bMpeg4Video ? m_video.showH264(data, static_cast<size_t>(length), key, !catchingUp)
                                    : m_video.showMpeg4(data, static_cast<size_t>(length), key, !catchingUp);
     if (shown && !catchingUp) {
         m_nLastShownUs = time;

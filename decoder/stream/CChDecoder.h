@@ -104,6 +104,9 @@ public:
     // with it, which came from the same stretch of the file (a live stream drops
     // the sound queued before its first key frame). Seeks clear it explicitly.
     void SetFileFed(bool fileFed) { m_bFileFed = fileFed; }
+    // Types 5 and 6 carry H.264; a recording from a general-purpose writer may
+    // hold MPEG-4 Part 2 pictures instead (set before decoding starts).
+    void SetMpeg4Video(bool mpeg4) { m_bMpeg4Video = mpeg4; }
 
     // Sound of this channel.
     void SoundOn();
@@ -172,6 +175,7 @@ private:
     std::atomic<uint64_t> m_nShownCount{0};
     std::atomic<uint64_t> m_nLastShownUs{0};
     std::atomic<bool> m_bFileFed{false};
+    std::atomic<bool> m_bMpeg4Video{false};
     std::atomic<bool> m_bOwnThread{false};
 
     ql::Thread m_thread;
