@@ -1,0 +1,347 @@
+// The multi-file engine on a generated disk: two days of three 4-second periods
+// (normal, alarm, alarm type 7) on four channels, every picture marked with its
+// frame number. Play across file boundaries in step, the reports of file changes
+// and of the end, seeking into gaps, jumps to neighbouring periods, and opening
+// channel files directly.
+#include "../../TempDir.h"
+
+#include "MarkWindow.h"
+
+#include "QUOLAN_Decoder.h"
+#include "gen/demo_disk.h"
+#include "playback/CMulPlay.h"
+#include "recording/PlayTime.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kFileMsg = 0x0701;
+constexpr uint32_t kFolderMsg = 0x0702;
+constexpr uint32_t kStopMsg = 0x0703;
+
+int openFileCount()
+{
+    int n = 0;
+    if (DIR *d = ::opendir("/proc/self/fd")) {
+        while (::readdir(d))
+            ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+class MulPlayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new TempDir;
+        recgen::DemoDiskOptions o;
+        o.days = 2;
+        o.channels = 4;
+        o.minutes = 4.0 / 60;
+        o.periodsPerDay = 3;
+        o.smallPictures = true;
+        o.audio = false;
+        s_files = recgen::WriteDemoDisk(disk().string(), o);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static fs::path disk() { return s_dir->path() / "disk"; }
+    // The start of period p (0-5) and the path of its channel (1-4).
+    static int64_t periodStart(int p) { return s_files[static_cast<size_t>(p * 4)].startUnixSeconds; }
+    static std::string periodFile(int p, int channel)
+    {
+        return fs::canonical(s_files[static_cast<size_t>(p * 4 + channel - 1)].path).string();
+    }
+
+    void Register(CMulPlay &m)
+    {
+        m.RegistFilePlayInfoMsg(fileTarget.handle(), kFileMsg, kStopMsg);
+        m.RegistFolderPlayInfoMsg(folderTarget.handle(), kFolderMsg, 0);
+    }
+    std::string CurrentPath(CMulPlay &m, int channel = 0)
+    {
+        char path[QL_PATH_BUFFER_SIZE];
+        return m.GetFilePathByTime(0, channel, path, sizeof path) ? path : "";
+    }
+    static std::vector<MarkWindow::Message> Of(const MarkWindow &w, uint32_t msg)
+    {
+        std::vector<MarkWindow::Message> out;
+        for (const auto &m : w.messages())
+            if (m.msg == msg)
+                out.push_back(m);
+        return out;
+    }
+    bool WaitFor(const MarkWindow &w, uint32_t msg, intptr_t wp, intptr_t lp, int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 20) {
+            for (const auto &m : w.messages())
+                if (m.msg == msg && m.wparam == wp && m.lparam == lp)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    MarkWindow fileTarget, folderTarget;
+    std::array<std::unique_ptr<MarkWindow>, 4> windows{std::make_unique<MarkWindow>(), std::make_unique<MarkWindow>(),
+                                                       std::make_unique<MarkWindow>(), std::make_unique<MarkWindow>()};
+    static TempDir *s_dir;
+    static std::vector<recgen::DemoFile> s_files;
+};
+TempDir *MulPlayTest::s_dir = nullptr;
+std::vector<recgen::DemoFile> MulPlayTest::s_files;
+
+TEST_F(MulPlayTest, PlaysADayInStepAcrossFileBoundaries)
+{
+    CMulPlay m;
+    ASSERT_EQ(m.Init(disk().c_str(), nullptr, 0, 0, nullptr), 1);
+    Register(m);
+    ASSERT_EQ(m.OpenMulFile(), 1);
+    EXPECT_EQ(m.GetChildCount(), 4);
+    EXPECT_EQ(CurrentPath(m), periodFile(0, 1));
+    // Play the second day: three periods, two file changes, then the end.
+    ASSERT_EQ(m.SetFilePlayTimePos(PlayTimeFromSeconds(periodStart(3)), 0), 1);
+    const QL_HWND handles[4] = {windows[0]->handle(), windows[1]->handle(), windows[2]->handle(),
+                                windows[3]->handle()};
+    ASSERT_EQ(m.StartPlay(handles), 1);
+    ASSERT_TRUE(WaitFor(fileTarget, kFileMsg, -1, -1, 60000));
+    ASSERT_TRUE(WaitFor(folderTarget, kFolderMsg, -2, -2, 1000));
+
+    // Each period reported as it began: its length, then its start.
+    std::vector<int64_t> starts;
+    const auto folder = Of(folderTarget, kFolderMsg);
+    for (size_t i = 0; i + 1 < folder.size(); ++i)
+        if (folder[i].lparam == -2 && folder[i].wparam > 0 && folder[i + 1].lparam == -1) {
+            EXPECT_GE(folder[i].wparam, 3);
+            EXPECT_LE(folder[i].wparam, 5);
+            starts.push_back(folder[i + 1].wparam);
+        }
+    EXPECT_EQ(starts, (std::vector<int64_t>{periodStart(3), periodStart(4), periodStart(5)}));
+    EXPECT_EQ(CurrentPath(m, 2), periodFile(5, 3));
+    // Progress reached the file target although its registration answered 0.
+    size_t progress = 0;
+    for (const auto &msg : Of(fileTarget, kFileMsg))
+        progress += msg.wparam > 0 && msg.lparam >= 0 ? 1 : 0;
+    EXPECT_GT(progress, 50u);
+
+    // Every channel showed the moment the first one showed, within a frame.
+    const auto master = windows[0]->shown();
+    ASSERT_GT(master.size(), 200u);
+    for (int ch = 1; ch < 4; ++ch) {
+        const auto shown = windows[static_cast<size_t>(ch)]->shown();
+        EXPECT_GT(shown.size(), 200u) << ch;
+        size_t near = 0;
+        for (const auto &s : shown) {
+            bool matched = false;
+            for (const auto &ms : master)
+                if (std::llabs(ms.atUs - s.atUs) <= 200000 && std::llabs(ms.number - s.number) <= 1)
+                    matched = true;
+            near += matched ? 1 : 0;
+        }
+        EXPECT_GE(near * 100, shown.size() * 99) << "channel " << ch + 1;
+    }
+    EXPECT_EQ(m.StopPlay(), 1);
+    for (auto &w : windows)
+        EXPECT_TRUE(w->waitForMessage(kStopMsg, 1000));
+}
+
+TEST_F(MulPlayTest, SeeksIntoGapsAndPastTheEnd)
+{
+    CMulPlay m;
+    ASSERT_EQ(m.Init(disk().c_str(), nullptr, 0, 0, nullptr), 1);
+    Register(m);
+    ASSERT_EQ(m.OpenMulFile(), 1);
+    // Into the gap after the first period: the second period's files.
+    ASSERT_EQ(m.SetFilePlayTimePos(PlayTimeFromSeconds(periodStart(0) + 30), 0), 1);
+    EXPECT_EQ(CurrentPath(m, 0), periodFile(1, 1));
+    EXPECT_EQ(CurrentPath(m, 3), periodFile(1, 4));
+    PlayTime start{}, end{};
+    ASSERT_EQ(m.GetFileTimeRange(&start, &end, nullptr), 1);
+    EXPECT_EQ(PlayTimeToSeconds(start), periodStart(1));
+    // Past the last period: the end of play is reported.
+    EXPECT_EQ(m.SetFilePlayTimePos(PlayTimeFromSeconds(periodStart(5) + 3600), 0), 0);
+    EXPECT_TRUE(WaitFor(folderTarget, kFolderMsg, -2, -2, 1000));
+    EXPECT_TRUE(WaitFor(fileTarget, kFileMsg, -1, -1, 1000));
+    EXPECT_EQ(CurrentPath(m, 0), periodFile(1, 1));
+}
+
+TEST_F(MulPlayTest, JumpsToNeighbouringAndAlarmPeriods)
+{
+    CMulPlay m;
+    ASSERT_EQ(m.Init(disk().c_str(), nullptr, 0, 0, nullptr), 1);
+    Register(m);
+    ASSERT_EQ(m.OpenMulFile(), 1);
+    // a = 0: the next period of the kind played (normal): the next day's first.
+    EXPECT_EQ(m.NextFile(0, 0), 1);
+    EXPECT_EQ(CurrentPath(m), periodFile(3, 1));
+    // a = 2: the next alarm.
+    EXPECT_EQ(m.NextFile(2, 0), 1);
+    EXPECT_EQ(CurrentPath(m), periodFile(4, 1));
+    // A second request within b ms is refused.
+    EXPECT_EQ(m.NextFile(2, 60000), 0);
+    EXPECT_EQ(CurrentPath(m), periodFile(4, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The previous alarm is the first day's typed alarm.
+    EXPECT_EQ(m.PreFile(2, 20), 1);
+    EXPECT_EQ(CurrentPath(m), periodFile(2, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // No earlier period of type 7: the end is reported and play stays.
+    EXPECT_EQ(m.PreFile(0, 20), 0);
+    EXPECT_TRUE(WaitFor(folderTarget, kFolderMsg, -2, -2, 1000));
+    EXPECT_EQ(CurrentPath(m), periodFile(2, 1));
+}
+
+TEST_F(MulPlayTest, FolderModePlaysTheSelectedFiles)
+{
+    CMulPlay m;
+    ASSERT_EQ(m.Init((disk() / "2024-05-13").c_str(), nullptr, 1, 0, nullptr), 1);
+    Register(m);
+    EXPECT_EQ(m.SetSelectIndexItem(0, 0), 1);
+    EXPECT_EQ(m.SetSelectIndexItem(periodStart(4), 1), 1);
+    ASSERT_EQ(m.OpenMulFile(), 1);
+    EXPECT_EQ(m.GetChildCount(), 4);
+    EXPECT_EQ(fs::canonical(CurrentPath(m, 1)).string(), periodFile(4, 2));
+    EXPECT_EQ(m.NextFile(0, 0), 0);
+    EXPECT_TRUE(WaitFor(fileTarget, kFileMsg, -1, -1, 1000));
+}
+
+TEST_F(MulPlayTest, RequestsAnswerWithinTheirBoundWhileTheControlThreadIsBusy)
+{
+    CMulPlay m;
+    ASSERT_EQ(m.Init(disk().c_str(), nullptr, 0, 0, nullptr), 1);
+    ASSERT_EQ(m.OpenMulFile(), 1);
+    // Listing holds the engine while the application's callback runs: a slow
+    // callback keeps the control thread from its next request.
+    std::atomic<int> entered{0};
+    std::thread busy([&] {
+        m.ShowIndexList(&entered, nullptr, [](const uint8_t *, void *user, void *) -> int32_t {
+            if (static_cast<std::atomic<int> *>(user)->fetch_add(1) == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+            return 1;
+        });
+    });
+    while (entered == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(m.Pause(1), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(4000));
+    busy.join();
+    // The late request still ran; the next one gets its own answer.
+    EXPECT_EQ(m.Pause(0), 1);
+}
+
+// One channel, so the machine's load does not blur the pacing: at x2 and x4
+// every picture is shown at a half and a quarter of the recorded gap; above the
+// skip-frame threshold only key frames (one a second) are shown.
+TEST(MulPlaySpeed, FasterSpeedsKeepEveryPictureOrKeyFramesOnly)
+{
+    TempDir dir;
+    recgen::DemoDiskOptions o;
+    o.days = 1;
+    o.channels = 1;
+    o.minutes = 8.0 / 60;
+    o.periodsPerDay = 1;
+    o.smallPictures = true;
+    o.audio = false;
+    recgen::WriteDemoDisk((dir.path() / "disk").string(), o);
+    const auto play = [&](int speed, int threshold, size_t pictures) {
+        CMulPlay m;
+        MarkWindow w;
+        EXPECT_EQ(m.Init((dir.path() / "disk").c_str(), nullptr, 0, 0, nullptr), 1);
+        EXPECT_EQ(m.OpenMulFile(), 1);
+        const DecoderParameterBlock block{0, static_cast<uint8_t>(threshold)};
+        m.SetDecoderParameter(block);
+        EXPECT_EQ(m.SetSpeed(speed), 1);
+        const QL_HWND handles[4] = {w.handle(), nullptr, nullptr, nullptr};
+        EXPECT_EQ(m.StartPlay(handles), 1);
+        EXPECT_TRUE(w.waitForPictures(pictures, 20000));
+        m.StopPlay();
+        std::vector<MarkWindow::Shown> marked;
+        for (const auto &shown : w.shown())
+            if (shown.number >= 0) // not the window cleared at the stop
+                marked.push_back(shown);
+        return marked;
+    };
+    const auto median = [](const std::vector<MarkWindow::Shown> &shown) {
+        std::vector<int64_t> gaps;
+        for (size_t i = 6; i < shown.size(); ++i)
+            gaps.push_back(shown[i].atUs - shown[i - 1].atUs);
+        std::sort(gaps.begin(), gaps.end());
+        return gaps.empty() ? 0.0 : double(gaps[gaps.size() / 2]);
+    };
+    const auto consecutive = [](const std::vector<MarkWindow::Shown> &shown) {
+        size_t steps = 0;
+        for (size_t i = 1; i < shown.size(); ++i)
+            steps += shown[i].number == shown[i - 1].number + 1 ? 1 : 0;
+        return double(steps) / double(shown.size() - 1);
+    };
+    // With the skip-frame threshold at 2, x2 and x4 keep every picture.
+    const auto normal = play(0, 2, 60), x2 = play(1, 2, 60), x4 = play(2, 2, 60);
+    EXPECT_GE(consecutive(normal), 0.95);
+    EXPECT_GE(consecutive(x2), 0.95);
+    EXPECT_GE(consecutive(x4), 0.95);
+    const double base = median(normal);
+    ASSERT_GT(base, 0);
+    EXPECT_NEAR(median(x2) / base, 0.5, 0.15);
+    EXPECT_NEAR(median(x4) / base, 0.25, 0.1);
+    for (int speed : {3, 4}) {
+        const auto keys = play(speed, 2, 2);
+        for (const auto &s : keys)
+            EXPECT_EQ(s.number % 25, 0) << "speed " << speed << " showed picture " << s.number;
+    }
+}
+
+TEST_F(MulPlayTest, OpeningChannelFilesDirectly)
+{
+    char names[4][QL_FILE_NAME_SIZE] = {};
+    std::strcpy(names[0], s_files[0].path.c_str());
+    std::strcpy(names[2], s_files[2].path.c_str());
+    int32_t total = 0;
+    QL_HDECODER h = QL_OpenMulFileDecoder(names[0], 4, &total);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(QL_GetChildCount(h), 2);
+    char path[QL_PATH_BUFFER_SIZE];
+    EXPECT_EQ(QL_GetFilePathByTime(h, 0, 2, path), 1);
+    EXPECT_EQ(std::string(path), s_files[2].path);
+    EXPECT_EQ(QL_GetFilePathByTime(h, 1, 0, path), 0);
+    // The equaliser through the multi-file handle: a band's gain, the meters of
+    // an open player only.
+    EXPECT_EQ(QL_SetEQValue(h, 3.0f, 5), 1);
+    EXPECT_EQ(QL_SetEQValue(h, 3.0f, 33), 0);
+    float levels[31] = {};
+    EXPECT_EQ(QL_GetEQLevelMeter(h, levels, 10, 0, 0), 1);
+    EXPECT_EQ(QL_GetEQLevelMeter(h, levels, 10, 1, 0), 0);
+    EXPECT_EQ(QL_GetEQLevelMeter(h, levels, 9, 0, 0), 0);
+    EXPECT_EQ(QL_CloseFileDecoder(h), 1);
+
+    // The third of four is not a recording: nothing opens and nothing stays open.
+    TempDir dir;
+    const std::string bad = dir.file("F08000000c300.asf");
+    std::ofstream(bad) << "not a recording at all";
+    for (int i = 0; i < 4; ++i)
+        std::strcpy(names[i], s_files[static_cast<size_t>(i)].path.c_str());
+    std::strcpy(names[2], bad.c_str());
+    const int before = openFileCount();
+    EXPECT_EQ(QL_OpenMulFileDecoder(names[0], 4, &total), nullptr);
+    EXPECT_EQ(openFileCount(), before);
+    EXPECT_EQ(QL_OpenMulFileDecoder(names[0], 5, &total), nullptr);
+}
+
+} // namespace
