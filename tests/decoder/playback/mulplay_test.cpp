@@ -282,6 +282,44 @@ TEST_F(MulPlayTest, RequestsAnswerWithinTheirBoundWhileTheControlThreadIsBusy)
     EXPECT_EQ(m.Pause(0), 1);
 }
 
+// One JPEG per channel of the mask: the lowest under the name given, the others
+// as NAME_n.jpg; one bit, the name given alone.
+TEST_F(MulPlayTest, CapturesTheChannelsOfAMask)
+{
+    CMulPlay m;
+    ASSERT_EQ(m.Init(disk().c_str(), nullptr, 0, 0, nullptr), 1);
+    ASSERT_EQ(m.OpenMulFile(), 1);
+    const QL_HWND handles[4] = {windows[0]->handle(), windows[1]->handle(), windows[2]->handle(),
+                                windows[3]->handle()};
+    ASSERT_EQ(m.StartPlay(handles), 1);
+    for (auto &w : windows)
+        ASSERT_TRUE(w->waitForPictures(5, 10000));
+    ASSERT_EQ(m.Pause(1), 1);
+    TempDir out;
+    const auto jpeg = [&](const std::string &name) {
+        std::ifstream in(out.file(name), std::ios::binary);
+        char magic[2] = {};
+        in.read(magic, 2);
+        return in && magic[0] == '\xFF' && magic[1] == '\xD8';
+    };
+    EXPECT_EQ(m.CaptureImage(0, out.file("shot.jpg").c_str(), 80, 0x6, 0), 1);
+    EXPECT_TRUE(jpeg("shot.jpg"));
+    EXPECT_TRUE(jpeg("shot_3.jpg"));
+    EXPECT_FALSE(fs::exists(out.file("shot_2.jpg")));
+    EXPECT_FALSE(fs::exists(out.file("shot_1.jpg")));
+    EXPECT_EQ(m.CaptureImage(0, out.file("one.jpg").c_str(), 80, 0x8, 0), 1);
+    EXPECT_TRUE(jpeg("one.jpg"));
+    EXPECT_FALSE(fs::exists(out.file("one_4.jpg")));
+    EXPECT_EQ(m.CaptureImage(1, out.file("plain.jpg").c_str(), 80, 0, 0), 1); // no mask: the channel given
+    EXPECT_TRUE(jpeg("plain.jpg"));
+    EXPECT_EQ(m.CaptureImage(0, "/nonexistent/folder/x.jpg", 80, 1, 0), 0);
+
+    // A jump time in a recording stays; one in a gap moves to the next recording.
+    EXPECT_EQ(m.CorrectJumpTimeEx(PlayTimeFromSeconds(periodStart(0) + 2), 3), 1);
+    EXPECT_EQ(m.CorrectJumpTimeEx(PlayTimeFromSeconds(periodStart(0) + 30), 4), 1);
+    m.StopPlay();
+}
+
 // One channel, so the machine's load does not blur the pacing: at x2 and x4
 // every picture is shown at a half and a quarter of the recorded gap; above the
 // skip-frame threshold only key frames (one a second) are shown.
