@@ -593,5 +593,12 @@ int32_t CMulPlay::PlayOneByOneBack()
         return 0;
     m_nFramePlayType = 2;
     m_bPaused = true;
-    return m_ch[static_cast<size_t>(master)].engine->PlayOneByOneBack();
+    // The pictures a step back shows come from the channel's own decoding, not
+    // through the master's frame reports: every channel steps with it.
+    const int32_t result = m_ch[static_cast<size_t>(master)].engine->PlayOneByOneBack();
+    if (result)
+        for (int slot = 0; slot < 4; ++slot)
+            if (slot != master && m_ch[static_cast<size_t>(slot)].engine)
+                m_ch[static_cast<size_t>(slot)].engine->PlayOneByOneBack();
+    return result;
 }

@@ -282,6 +282,36 @@ TEST_F(MulPlayTest, RequestsAnswerWithinTheirBoundWhileTheControlThreadIsBusy)
     EXPECT_EQ(m.Pause(0), 1);
 }
 
+// Steps forward and back move every channel by a picture.
+TEST_F(MulPlayTest, StepsMoveEveryChannel)
+{
+    CMulPlay m;
+    ASSERT_EQ(m.Init(disk().c_str(), nullptr, 0, 0, nullptr), 1);
+    ASSERT_EQ(m.OpenMulFile(), 1);
+    const QL_HWND handles[4] = {windows[0]->handle(), windows[1]->handle(), windows[2]->handle(),
+                                windows[3]->handle()};
+    ASSERT_EQ(m.StartPlay(handles), 1);
+    for (auto &w : windows)
+        ASSERT_TRUE(w->waitForPictures(10, 10000));
+    ASSERT_EQ(m.Pause(1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto last = [&](int ch) { return windows[static_cast<size_t>(ch)]->numbers().back(); };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(m.PlayOneByOne(), 1);
+    const int64_t forward = last(0);
+    for (int ch = 1; ch < 4; ++ch)
+        EXPECT_LE(std::llabs(last(ch) - forward), 1) << "channel " << ch + 1;
+    ASSERT_EQ(m.PlayOneByOneBack(), 1);
+    EXPECT_EQ(last(0), forward - 1);
+    for (int ch = 1; ch < 4; ++ch)
+        EXPECT_LE(std::llabs(last(ch) - (forward - 1)), 1) << "channel " << ch + 1;
+    // Starting again leaves single steps.
+    EXPECT_EQ(m.StartPlay(handles), 1);
+    const size_t before = windows[0]->count();
+    EXPECT_TRUE(windows[0]->waitForPictures(before + 10, 5000));
+    m.StopPlay();
+}
+
 // One JPEG per channel of the mask: the lowest under the name given, the others
 // as NAME_n.jpg; one bit, the name given alone.
 TEST_F(MulPlayTest, CapturesTheChannelsOfAMask)
