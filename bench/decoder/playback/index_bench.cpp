@@ -31,6 +31,7 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 
 void MakeDisk(const fs::path &root, int files)
 {
+    fs::create_directories(root);
     const fs::path sample = root / "sample.asf";
     recgen::RecordingPlan plan;
     plan.path = sample.string();
