@@ -115,6 +115,23 @@ TEST_F(OrxIndexTest, PlaysAFolderWithEveryChannelsDateAndTime)
     EXPECT_EQ(runOrx(work.path(), "play " + quote(disk().string()) + " --headless --at 'noon'").status, 2);
 }
 
+TEST_F(OrxIndexTest, SingleFilePictureLinesEndWithTheFrameDateAndTime)
+{
+    TempDir work;
+    const fs::path file = disk() / "2024-05-12" / "F08000000c100.asf";
+    const auto r = runOrx(work.path(), "play " + quote(file.string()) + " --headless --until 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t pictures = 0;
+    for (const auto &row : rows(r.out)) {
+        if (row.empty() || row[0] == "#")
+            continue;
+        ASSERT_EQ(row.size(), 4u);
+        EXPECT_TRUE(row[3] == "2024-05-12 08:00:00" || row[3] == "2024-05-12 08:00:01") << row[3];
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 10u);
+}
+
 TEST_F(OrxIndexTest, SnapshotsOfAFolderChannel)
 {
     TempDir work;
