@@ -282,6 +282,37 @@ TEST_F(MulPlayTest, RequestsAnswerWithinTheirBoundWhileTheControlThreadIsBusy)
     EXPECT_EQ(m.Pause(0), 1);
 }
 
+// Decode-video off plays slot 0 alone; the search depth decides what a folder
+// holds; positions inside the recordings move every channel.
+TEST_F(MulPlayTest, SlotZeroAloneSearchDepthAndPositions)
+{
+    {
+        CMulPlay m;
+        ASSERT_EQ(m.Init(disk().c_str(), nullptr, 0, 0, nullptr), 1);
+        m.SetbDecodeVideo(0);
+        ASSERT_EQ(m.OpenMulFile(), 1);
+        EXPECT_EQ(m.GetChildCount(), 1);
+        EXPECT_EQ(CurrentPath(m, 0), periodFile(0, 1));
+    }
+    FolderSearchParameters search{};
+    search.FindDirLevel = 0; // the location itself: no recordings at the disk's root
+    EXPECT_EQ(QL_InitMulFileDecoder(disk().c_str(), nullptr, 1, 0, 0, &search), nullptr);
+    search.FindDirLevel = 1;
+    QL_HDECODER h = QL_InitMulFileDecoder(disk().c_str(), nullptr, 1, 0, 0, &search);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(QL_OpenMulFile(h), 1);
+    EXPECT_EQ(QL_GetChildCount(h), 4);
+    EXPECT_EQ(QL_SetFolderTime(h, 2), 1);
+    EXPECT_EQ(QL_SetFilePlayPos(h, 1), 1);
+    EXPECT_EQ(QL_SetFilePlayPos(h, 3600), 0);
+    PlayTime start{}, end{};
+    int32_t rate = 0;
+    ASSERT_EQ(QL_GetFileTimeRange(h, &start, &end, &rate), 1);
+    EXPECT_EQ(PlayTimeToSeconds(start), periodStart(0));
+    EXPECT_EQ(rate, 25);
+    EXPECT_EQ(QL_CloseFileDecoder(h), 1);
+}
+
 // Steps forward and back move every channel by a picture.
 TEST_F(MulPlayTest, StepsMoveEveryChannel)
 {
