@@ -330,6 +330,8 @@ TEST_F(IndexTest, LoadedListFindsFilesAndNeverDeletedOnes)
         r.kind = static_cast<uint8_t>(f.kind);
         if (&f == &s_files[2])
             r.path = "/ssd" + f.diskPath.substr(3); // recorders with an ssd write "/ssd/"
+        if (&f == &s_files[4])
+            r.year = 1999, r.hour = 23; // times come from the day folder and the name
         records.push_back(r);
     }
     writeAll(root / "index0.conf", indexBytes(records));
@@ -343,6 +345,11 @@ TEST_F(IndexTest, LoadedListFindsFilesAndNeverDeletedOnes)
     for (const auto &e : index.IndexList()) {
         EXPECT_NE(e.record.status, 'Z');
         EXPECT_EQ(e.local.rfind(fs::canonical(root).string(), 0), 0u) << e.local;
+    }
+    for (const auto &e : index.IndexList()) {
+        if (e.record.path == s_files[4].diskPath) {
+            EXPECT_EQ(e.start, s_files[4].startUnixSeconds);
+        }
     }
     const auto local = [&](const recgen::DemoFile &f) { return fs::canonical(root / f.diskPath.substr(4)).string(); };
     EXPECT_EQ(index.FindFileByTime(PlayTimeFromSeconds(first.startUnixSeconds)), local(first));
