@@ -132,10 +132,14 @@ void CMulPlay::ConfigureAndStart(int slot, bool start)
     const auto &draw = m_drawCallbacks[static_cast<size_t>(slot)];
     if (draw.first)
         e->SetDrawCallBack(0, draw.first, draw.second);
-    {
+    BinaryFrameCallback sideData = nullptr;
+    void *sideDataUser = nullptr;
+    if (slot == master) {
         std::lock_guard<std::mutex> targets(m_targetLock);
-        e->SetBFrameCallBack(slot == master ? m_pBFrameUser : nullptr, slot == master ? m_pBFrameCallback : nullptr);
+        sideData = m_pBFrameCallback;
+        sideDataUser = m_pBFrameUser;
     }
+    e->SetBFrameCallBack(sideDataUser, sideData); // the master's side data only, once
     e->SetSpeed(m_nSpeed);
     e->SetPlayIFrame(m_bFast ? 1 : 0);
     e->Pause(m_bPaused ? 1 : 0);

@@ -182,6 +182,8 @@ TEST_F(MulPlayTest, PlaysADayInStepAcrossFileBoundaries)
         size_t near = 0;
         std::string unmatched;
         for (const auto &s : shown) {
+            if (s.number < 0)
+                continue; // a window cleared as its channel moves to another file
             bool matched = false;
             for (const auto &ms : master)
                 if (std::llabs(ms.atUs - s.atUs) <= 300000 && std::llabs(ms.number - s.number) <= 1)
