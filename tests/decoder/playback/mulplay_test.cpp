@@ -487,6 +487,27 @@ TEST(MulPlayBackward, CrossesIntoThePreviousFile)
     m.StopPlay();
 }
 
+// Handles of the multi-file engine opened, played and closed again and again,
+// stopped first or closed while play runs.
+TEST_F(MulPlayTest, OpensAndClosesRepeatedlyWhilePlaying)
+{
+    const QL_HWND handles[4] = {windows[0]->handle(), windows[1]->handle(), windows[2]->handle(),
+                                windows[3]->handle()};
+    for (int i = 0; i < 5; ++i) {
+        QL_HDECODER h = QL_OpenMulFileDecoderEx(disk().c_str(), nullptr, 0, 0);
+        ASSERT_NE(h, nullptr);
+        QL_RegistFolderPlayInfoMsg(h, folderTarget.handle(), kFolderMsg, 0);
+        ASSERT_EQ(QL_MulFileStartPlay(h, handles, 0), 1);
+        const size_t before = windows[0]->count();
+        EXPECT_TRUE(windows[0]->waitForPictures(before + 3, 5000));
+        if (i % 2) {
+            EXPECT_EQ(QL_MulFileStopPlay(h), 1);
+        }
+        EXPECT_EQ(QL_CloseFileDecoder(h), 1);
+        EXPECT_EQ(QL_CloseFileDecoder(h), 0);
+    }
+}
+
 TEST_F(MulPlayTest, OpeningChannelFilesDirectly)
 {
     char names[4][QL_FILE_NAME_SIZE] = {};
