@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the build tree into a fresh prefix and builds a small C program
+# against that prefix only: once through pkg-config, once through find_package.
+# Usage: install_check.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+libdir=$(dirname "$(find "$prefix" -name WireLib.pc -print -quit)")/..
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+export LD_LIBRARY_PATH=$libdir
+for f in WireLib.h QUOLAN_Decoder.h; do
+  test -f "$prefix/include/$f" || { echo "missing header $f"; exit 1; }
+done
+ls "$libdir"/libWireLib.so.* >/dev/null
+ls "$libdir"/libQUOLAN_Decoder.so.* >/dev/null
+# pkg-config
+cc -std=c11 -Wall -Wextra -Werror -o "$work/consumer-pc" "$source/tests/net/install/consumer.c" \
+  $(pkg-config --cflags --libs WireLib) -Wl,-rpath-link,"$libdir"
+"$work/consumer-pc"
+# CMake package
+cmake -S "$source/tests/net/install/cmake-consumer" -B "$work/cmake-build" -G Ninja \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="-Wall -Werror" \
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-rpath-link,$libdir" >/dev/null
+cmake --build "$work/cmake-build" >/dev/null
+"$work/cmake-build/consumer"
