@@ -67,28 +67,30 @@ void SimDevice::CloseCommandLink() { m_command.Shutdown(); }
 bool SimDevice::SendStatus(uint8_t letter, uint32_t value, uint16_t alarmWord, const std::string &name,
                            uint16_t decoderPort, const std::vector<uint8_t> &sideData)
 {
+    // One status packet at a time, each waiting for its reply as a device does:
+    // the PC treats all but the last of several packets in one receive as strays.
     std::lock_guard<std::mutex> guard(m_heartbeatLock);
     const Packet p = EncodeStatus(m_sequence++, letter, value, alarmWord, name, decoderPort,
                                   sideData.empty() ? nullptr : sideData.data(), sideData.size());
-    return m_heartbeat.SendAll(p.data(), p.size());
+    if (!m_heartbeat.SendAll(p.data(), p.size()))
+        return false;
+    uint8_t reply[kHeartbeatReplySize];
+    if (!m_heartbeat.ReadExact(reply, sizeof reply, 3000))
+        return false;
+    ++m_replies;
+    return true;
 }
 
 void SimDevice::HeartbeatLoop()
 {
     auto next = std::chrono::steady_clock::now();
-    uint8_t reply[kHeartbeatReplySize];
     while (!m_stop) {
         if (std::chrono::steady_clock::now() >= next) {
-            if (!SendStatus(m_options.statusLetter, m_options.statusValue))
+            if (!SendStatus(m_options.statusLetter, m_options.statusValue) && m_stop)
                 return;
             next += std::chrono::milliseconds(m_options.heartbeatMs);
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
-        if (m_heartbeat.Readable(static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(left.count(), 100))))) {
-            if (!m_heartbeat.ReadExact(reply, sizeof reply, 1000))
-                return;
-            ++m_replies;
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

@@ -151,6 +151,8 @@ int main(int argc, char **argv)
             if (alarm.size() < 3 || colon != 1)
                 Usage("--alarm needs LETTER:WORD");
             const auto word = static_cast<uint16_t>(Number(alarm.substr(2), "--alarm", 0, 65535));
+            // Apart from the first heartbeat: two status packets in one receive count as one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             for (auto &d : devices)
                 d->SendAlarm(static_cast<uint8_t>(alarm[0]), word);
         }
