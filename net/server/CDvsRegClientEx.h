@@ -151,6 +151,9 @@ private:
     uint32_t CloseStream(int channel, const Packet *closeCommand);
     void ChooseCarrier(int closing);
     bool StopReconnect(int channel, bool wait);
+    // The first steps of every stop: the channel is no longer user-started and its
+    // reconnect thread is stopped; true when that thread ended by itself.
+    bool BeginStop(int channel, bool wait);
     void ReturnToIdleIfUnused();
     uint32_t StopStream(int channel, bool wait, int mode, const Packet &stopCommand);
     void StartReconnect(int channel, uint8_t kind);

@@ -99,11 +99,7 @@ uint32_t CDvsRegClientEx::StartDownload(const RecordFileEntry *entry, int channe
 
 uint32_t CDvsRegClientEx::StopDownload(int channel, bool wait)
 {
-    Channel &ch = m_channels[channel];
-    ch.userStarted = false;
-    ch.stop.set();
-    const bool threadEnded = StopReconnect(channel, wait);
-    ch.stoppedByUser = 1;
+    const bool threadEnded = BeginStop(channel, wait);
     std::lock_guard<std::recursive_mutex> mode(m_modeLock);
     if (m_mode != kModeDownload)
         return QLN_E_BUSY;

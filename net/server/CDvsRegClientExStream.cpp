@@ -251,6 +251,16 @@ bool CDvsRegClientEx::StopReconnect(int channel, bool wait)
     return false; // the thread was left running detached
 }
 
+bool CDvsRegClientEx::BeginStop(int channel, bool wait)
+{
+    Channel &ch = m_channels[channel];
+    ch.userStarted = false;
+    ch.stop.set();
+    const bool threadEnded = StopReconnect(channel, wait);
+    ch.stoppedByUser = 1;
+    return threadEnded;
+}
+
 void CDvsRegClientEx::ReturnToIdleIfUnused()
 {
     std::lock_guard<std::recursive_mutex> mode(m_modeLock);
@@ -266,11 +276,7 @@ void CDvsRegClientEx::ReturnToIdleIfUnused()
 
 uint32_t CDvsRegClientEx::StopStream(int channel, bool wait, int mode, const Packet &stopCommand)
 {
-    Channel &ch = m_channels[channel];
-    ch.userStarted = false;
-    ch.stop.set();
-    const bool threadEnded = StopReconnect(channel, wait);
-    ch.stoppedByUser = 1;
+    const bool threadEnded = BeginStop(channel, wait);
     std::lock_guard<std::recursive_mutex> modeGuard(m_modeLock);
     if (m_mode != mode)
         return QLN_E_BUSY;
