@@ -23,6 +23,8 @@ bool ParseMisbehaviour(const std::string &text, Misbehaviour &out)
         out = Misbehaviour::Garbage;
     else if (text == "split")
         out = Misbehaviour::SplitRegistration;
+    else if (text == "bad-channel")
+        out = Misbehaviour::BadChannel;
     else
         return false;
     return true;
@@ -57,6 +59,10 @@ Socket Misbehave(Misbehaviour how, const std::string &host, uint16_t port, const
         link.SendAll(noise);
         break;
     }
+    case Misbehaviour::BadChannel:
+        record = qln::EncodeRegistration(qln::DeviceKind::Recorder, deviceId, 9000, qln::kLinkLive, 4);
+        link.SendAll(record.data(), record.size());
+        break;
     case Misbehaviour::SplitRegistration:
         link.SendAll(record.data(), 40);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

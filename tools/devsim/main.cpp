@@ -5,7 +5,8 @@
 //              [--alarm LETTER:WORD] [--load N] [--misbehave MODE [--count N]] [--duration SECONDS]
 //
 // --load N runs N devices with IDs ID0, ID1, ...; --misbehave opens --count links
-// that misbehave (silent, short, unknown-name, garbage, split) instead of devices.
+// that misbehave (silent, short, unknown-name, garbage, split, bad-channel) instead
+// of devices.
 // Runs until --duration passes or the process is interrupted; prints a summary.
 #include <csignal>
 #include <cstdio>
@@ -120,7 +121,7 @@ int main(int argc, char **argv)
     if (!misbehave.empty()) {
         devsim::Misbehaviour how;
         if (!devsim::ParseMisbehaviour(misbehave, how))
-            Usage("--misbehave is silent, short, unknown-name, garbage or split");
+            Usage("--misbehave is silent, short, unknown-name, garbage, split or bad-channel");
         for (int i = 0; i < count; ++i) {
             devsim::Socket link = devsim::Misbehave(how, options.host, options.port, options.id, options.localAddress);
             if (!link.Valid()) {

@@ -100,13 +100,12 @@ TEST_F(NetTest, MediaLinkWithoutStreamIsRefusedAndClosedOnTheDevice)
     devsim::SimDevice &d = Device(Options("ELIVE3"));
     QLN_HDEVICE h = QLN_Open_DeviceEx("ELIVE3", 0, 0, 0, 0, 0);
     ASSERT_EQ(QLN_StartRealAV(h, 0, 0, nullptr, 0, 0, 0, 0), QLN_OK);
-    for (int channel : {4, 3}) {
-        devsim::Socket link = devsim::Socket::Connect("127.0.0.1", port);
-        const auto reg = qln::EncodeRegistration(qln::DeviceKind::Recorder, "ELIVE3", 9000, qln::kLinkLive,
-                                                 static_cast<uint8_t>(channel));
-        ASSERT_TRUE(link.SendAll(reg.data(), reg.size()));
-        EXPECT_TRUE(devsim::ClosedByPeer(link, 2000)) << channel;
-    }
+    devsim::Socket bad = devsim::Misbehave(devsim::Misbehaviour::BadChannel, "127.0.0.1", port, "ELIVE3");
+    EXPECT_TRUE(devsim::ClosedByPeer(bad, 2000)); // channel 4
+    devsim::Socket link = devsim::Socket::Connect("127.0.0.1", port);
+    const auto reg = qln::EncodeRegistration(qln::DeviceKind::Recorder, "ELIVE3", 9000, qln::kLinkLive, 3);
+    ASSERT_TRUE(link.SendAll(reg.data(), reg.size()));
+    EXPECT_TRUE(devsim::ClosedByPeer(link, 2000));
     // channel 3 has no stream in live mode: the device is told to close it
     EXPECT_TRUE(Eventually([&] {
         for (const auto &c : d.Commands())
@@ -281,6 +280,33 @@ TEST_F(NetTest, FileDeletedDuringPlaybackGivesEvent5)
     ASSERT_TRUE(events.Wait("EGONE1", QLN_EVENT_FILE_GONE, 15000, &gone));
     EXPECT_STREQ(gone.entry.name, entry.name);
     QLN_StopRemotePlayBack(h, nullptr, 2, 1);
+    QLN_Close_DeviceEx(h);
+}
+
+TEST_F(NetTest, StopListenWithStreamsRunning)
+{
+    devsim::SimDevice &d = Device(Options("ESTOP1"));
+    QLN_HDEVICE h = QLN_Open_DeviceEx("ESTOP1", 0, 0, 0, 0, 0);
+    ql::HeadlessWindow window(352, 288);
+    ASSERT_EQ(QLN_StartRealAV(h, 0, 0, window.handle(), 0, 0, 0, 0), QLN_OK);
+    ASSERT_EQ(QLN_StartRealAV(h, 0, 1, nullptr, 0, 0, 0, 0), QLN_OK);
+    ASSERT_TRUE(window.wait_for_presents(1, 10000));
+    // every link closes and every library thread ends; the device is reported offline
+    ASSERT_EQ(QLN_StopListen(), QLN_OK);
+    ListenEvent offline;
+    EXPECT_TRUE(events.Wait("ESTOP1", QLN_EVENT_STATE, 100, &offline,
+                            [](const ListenEvent &e) { return e.state.online == 0; }));
+    // the streams end locally: no command link is left to tell the device
+    EXPECT_EQ(QLN_StopRealAV(h, 0, 1), QLN_E_STOPPED_LOCALLY);
+    EXPECT_EQ(QLN_StopRealAV(h, 1, 1), QLN_E_STOPPED_LOCALLY);
+    d.Stop();
+    // and the library listens again as before
+    ASSERT_EQ(QLN_StartListen("127.0.0.1", 0), QLN_OK);
+    port = qln::WireContext::Get().server.Port();
+    devices.clear();
+    Device(Options("ESTOP1"));
+    EXPECT_EQ(QLN_StartRealAV(h, 0, 0, nullptr, 0, 0, 0, 0), QLN_OK);
+    EXPECT_EQ(QLN_StopRealAV(h, 0, 1), QLN_OK);
     QLN_Close_DeviceEx(h);
 }
 
