@@ -65,6 +65,10 @@ TEST_F(NetTest, LiveOnFourChannelsShowsPicturesAndSideData)
     for (int c = 0; c < 4; ++c)
         EXPECT_TRUE(windows[c]->wait_for_presents(3, 10000)) << "channel " << c;
     EXPECT_TRUE(Eventually([&] { return seen.side > 0; }, 5000));
+    // sound of a channel with a decoder; none without one
+    EXPECT_EQ(QLN_OpenStreamSound(h, 2), QLN_OK);
+    EXPECT_EQ(QLN_SetStreamVolume(h, 2, 0x80008000u), QLN_OK);
+    EXPECT_EQ(QLN_CloseStreamSound(h, 2), QLN_OK);
     // a second start of a running channel is refused
     EXPECT_EQ(QLN_StartRealAV(h, 0, 1, windows[1]->handle(), 0, 0, 0, 0), QLN_E_DECODER_ALREADY_OPEN);
     // playback and download are refused while live runs
@@ -335,6 +339,16 @@ TEST_F(NetTest, AlarmFromARecorderIsRoutedToADecoderThroughACT2)
     qln::Command live;
     ASSERT_TRUE(recorder.WaitCommand(qln::kMasterStream, qln::kSubOpenStream, 2000, &live));
     EXPECT_EQ(live.streamParameter, 2); // the alarm's channel word
+    // The CT2 reports channel 1 lost ('Q'): the supervisor sends the redirect again.
+    auto redirects = [&] {
+        int n = 0;
+        for (const auto &c : ct2.Commands())
+            n += c.master == qln::kMasterStream && c.sub == qln::kSubOpenStream;
+        return n;
+    };
+    const uint32_t lost = 'T' | ('Q' << 8) | ('T' << 16) | ('T' << 24); // byte i: channel i
+    ASSERT_TRUE(ct2.SendStatus('Q', lost));
+    EXPECT_TRUE(Eventually([&] { return redirects() >= 2; }, 3000));
     EXPECT_EQ(QLN_StopAVAlarm(h, 1, 1), QLN_OK);
     EXPECT_TRUE(ct2.WaitCommand(qln::kMasterStream, qln::kSubCloseStream, 2000));
     EXPECT_EQ(QLN_GetbStopAlarm(0, &stopped), QLN_OK);
