@@ -17,6 +17,7 @@ namespace qln {
 CDvsRegClientEx::CDvsRegClientEx(ConnectionServer &server, DeviceKind kind, std::string deviceId)
     : m_server(server), m_kind(kind), m_id(std::move(deviceId))
 {
+    m_progress.device = reinterpret_cast<QLN_HDEVICE>(this);
 }
 
 CDvsRegClientEx::~CDvsRegClientEx()

@@ -57,9 +57,7 @@ uint32_t CDvsRegClientEx::StartDownload(const RecordFileEntry *entry, int channe
         const uint32_t opened = receiver->Open(path, current.size);
         if (opened != QLN_OK)
             return opened;
-        ProgressTarget progress = m_progress;
-        progress.device = reinterpret_cast<QLN_HDEVICE>(this);
-        receiver->SetProgress(progress);
+        receiver->SetProgress(m_progress);
         offset = receiver->Present();
         m_download = std::move(receiver);
         m_downloadPath = path;

@@ -29,14 +29,16 @@ RecordFileEntry Entry(const devsim::DiskFile &f)
 
 struct Progress {
     std::mutex lock;
+    QLN_HDEVICE device = nullptr;
     uint32_t total = 0, present = 0;
     std::vector<uint32_t> values;
 };
 
-void OnProgress(QLN_HDEVICE, void *user, uint32_t total, uint32_t present)
+void OnProgress(QLN_HDEVICE device, void *user, uint32_t total, uint32_t present)
 {
     auto *p = static_cast<Progress *>(user);
     std::lock_guard<std::mutex> guard(p->lock);
+    p->device = device;
     p->total = total;
     p->present = present;
     p->values.push_back(present);
@@ -204,6 +206,9 @@ TEST_F(NetTest, DownloadIsIdenticalAndResumesAfterACut)
     std::filesystem::remove(local);
 
     Progress progress;
+    ql::HeadlessWindow window;
+    constexpr uint32_t kProgressMessage = QL_WM_USER + 7;
+    QLN_RegisterDownLoadFileMessage(h, window.handle(), kProgressMessage);
     QLN_RegisterDownLoadFileCallBack(h, &progress, &OnProgress);
     ASSERT_EQ(QLN_StartRemoteDownLoad(h, &entry, 0, 0, local.c_str(), 0, 0), QLN_OK);
     EXPECT_EQ(QLN_StartRemoteDownLoad(h, &entry, 0, 0, local.c_str(), 0, 0), QLN_E_DOWNLOAD_RUNNING);
@@ -214,6 +219,11 @@ TEST_F(NetTest, DownloadIsIdenticalAndResumesAfterACut)
     }, 5000));
     EXPECT_EQ(QLN_StopRemoteDownLoad(h, &entry, 0, 1), QLN_OK);
     EXPECT_EQ(ReadAll(local), original);
+    EXPECT_EQ(progress.device, h);
+    ql::PostedMessage posted;
+    ASSERT_TRUE(window.wait_for_message(kProgressMessage, 1000, &posted));
+    EXPECT_EQ(posted.wparam, static_cast<intptr_t>(entry.size));
+    QLN_RegisterDownLoadFileMessage(h, nullptr, 0);
 
     // Again into the complete file: progress (total, total) at once, nothing written.
     {
