@@ -101,6 +101,9 @@ public:
     uint16_t DecoderListenPort() const { return m_decoderPort.load(); }
     uint16_t AlarmWord() const { return m_alarmWord.load(); }
 
+    // Media chunks the channel's links delivered since the session was made.
+    uint64_t ReceivedChunks(int channel) const { return m_channels[channel].chunks.load(); }
+
     // Stops every reconnect thread (the server stops listening).
     void StopReconnects();
 
@@ -121,6 +124,7 @@ private:
         int option = 0;
         RecordFileEntry entry{};                  // guarded by lock
         uint8_t linkKind = 0;                     // of the running stream, for reconnects
+        std::atomic<uint64_t> chunks{0};          // media chunks taken from the channel's links
     };
 
     // link dispatch helpers

@@ -159,7 +159,7 @@ uint32_t CDvsRegClientEx::StartStream(const StreamStart &start)
     }
     {
         std::lock_guard<std::recursive_mutex> guard(ch.lock);
-        ch.receiver = std::make_unique<StreamReceiver>(channel);
+        ch.receiver = std::make_unique<StreamReceiver>(channel, ch.chunks);
         ch.receiver->SetDecoder(ch.decoder);
         ch.receiver->SetEntry(ch.entry);
     }

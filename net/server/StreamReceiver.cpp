@@ -25,6 +25,7 @@ void StreamReceiver::Deliver(const uint8_t *data, size_t size)
 
 void StreamReceiver::Payload(const MediaChunk &chunk)
 {
+    ++m_chunks;
     if (m_saveFile && m_saveMode != 0 && std::fwrite(chunk.payload, 1, chunk.payloadSize, m_saveFile) != chunk.payloadSize)
         ql_trace("WireLib: channel %d: writing the saved stream failed", m_channel);
     if (!m_decoder)

@@ -7,6 +7,7 @@
 #ifndef QLN_SERVER_STREAMRECEIVER_H
 #define QLN_SERVER_STREAMRECEIVER_H
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -19,7 +20,8 @@ namespace qln {
 
 class StreamReceiver {
 public:
-    explicit StreamReceiver(int channel) : m_channel(channel) {}
+    // chunks: where the chunks taken from the link are counted (outlives the receiver).
+    StreamReceiver(int channel, std::atomic<uint64_t> &chunks) : m_channel(channel), m_chunks(chunks) {}
     ~StreamReceiver();
     StreamReceiver(const StreamReceiver &) = delete;
     StreamReceiver &operator=(const StreamReceiver &) = delete;
@@ -43,6 +45,7 @@ private:
     void Payload(const MediaChunk &chunk);
 
     const int m_channel;
+    std::atomic<uint64_t> &m_chunks;
     MediaSplitter m_splitter;
     QL_HDECODER m_decoder = nullptr;
     bool m_carrier = false;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "QUOLAN_Decoder.h"
 #include "asf/asf.h"
@@ -93,6 +94,36 @@ SendResult SendRecording(const Socket &link, const std::string &path, int64_t st
         ++result.chunks;
         if (dropAfterBytes && result.bytes >= dropAfterBytes)
             break;
+    }
+    return result;
+}
+
+SendResult SendSynthetic(const Socket &link, uint32_t bitsPerSecond, const std::atomic<bool> &stop,
+                         std::atomic<uint64_t> &sent)
+{
+    constexpr size_t kPayload = 4000;
+    constexpr int kPerSecond = 25;
+    SendResult result;
+    result.opened = true;
+    std::vector<uint8_t> payload(kPayload);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<uint8_t>(i * 7);
+    const double chunkSeconds = static_cast<double>(kPayload + 16) * 8 / bitsPerSecond;
+    const auto start = std::chrono::steady_clock::now();
+    for (uint64_t n = 0; !stop; ++n) {
+        const auto due = start + std::chrono::microseconds(static_cast<int64_t>(n * chunkSeconds * 1e6));
+        while (!stop && std::chrono::steady_clock::now() < due)
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                due - std::chrono::steady_clock::now(), std::chrono::milliseconds(5)));
+        if (stop)
+            break;
+        const uint32_t tag = n % kPerSecond == 0 ? QL_TAG_VIDEO_KEY : QL_TAG_VIDEO;
+        const qln::Packet chunk = qln::EncodeMediaChunk(tag, n * 40000, payload.data(), payload.size());
+        if (!link.SendAll(chunk.data(), chunk.size()))
+            break;
+        ++result.chunks;
+        ++sent;
+        result.bytes += chunk.size();
     }
     return result;
 }

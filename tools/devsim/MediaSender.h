@@ -24,6 +24,11 @@ struct SendResult {
 SendResult SendRecording(const Socket &link, const std::string &path, int64_t startSecond, bool realtime,
                          const std::atomic<bool> &stop, uint64_t dropAfterBytes = 0);
 
+// Sends generated chunks ("00dc" once a second, "01dc" between) at bitsPerSecond
+// until stop; counts whole chunks into sent.
+SendResult SendSynthetic(const Socket &link, uint32_t bitsPerSecond, const std::atomic<bool> &stop,
+                         std::atomic<uint64_t> &sent);
+
 } // namespace devsim
 
 #endif

@@ -160,7 +160,7 @@ void SimDevice::Handle(const Command &c, const std::vector<uint8_t> &)
             Answer(c, kRefused);
         } else {
             DiskFile source;
-            if (!m_disk.LiveSource(c.channel + 1, source)) {
+            if (!m_options.syntheticBitsPerSecond && !m_disk.LiveSource(c.channel + 1, source)) {
                 Answer(c, kRefused);
                 break;
             }
@@ -232,6 +232,11 @@ void SimDevice::StartStream(const Command &c, uint8_t linkKind, const DiskFile &
         if (link.Valid() && link.SendAll(reg.data(), reg.size())) {
             ++m_streamsOpened;
             const bool live = s->linkKind == kLinkLive;
+            if (live && m_options.syntheticBitsPerSecond) {
+                s->chunks += SendSynthetic(link, m_options.syntheticBitsPerSecond, s->halt, m_sent[s->channel & 3]).chunks;
+                s->done = true;
+                return;
+            }
             do {
                 const SendResult r = SendRecording(link, path, live ? 0 : startSecond, m_options.realtime, s->halt);
                 s->chunks += r.chunks;

@@ -40,6 +40,7 @@ struct SimOptions {
     uint8_t statusLetter = 'T';
     uint32_t statusValue = 0x54545454; // "TTTT": one letter per channel
     uint16_t decoderListenPort = 0;    // DECODER: reported with 'a' after registering
+    uint32_t syntheticBitsPerSecond = 0; // > 0: live streams are generated chunks at this rate
 };
 
 class SimDevice {
@@ -74,6 +75,10 @@ public:
     bool WaitCommand(uint8_t master, uint8_t sub, int timeoutMs, qln::Command *found = nullptr) const;
     size_t HeartbeatReplies() const { return m_replies.load(); }
     uint64_t StreamChunks(int channel) const;
+    // Chunks sent on the channel's media links since Start, whole ones only.
+    uint64_t SentChunks(int channel) const { return m_sent[channel & 3].load(); }
+    // Ends every stream between two chunks and joins its thread; links close in order.
+    void EndStreams() { ReapStreams(true); }
     int StreamsOpened() const { return m_streamsOpened.load(); }
     int RunningStreams() const;
 
@@ -108,6 +113,7 @@ private:
     std::atomic<size_t> m_replies{0};
     std::atomic<int> m_streamsOpened{0};
     std::atomic<uint64_t> m_dropDownloadAfter{0};
+    std::atomic<uint64_t> m_sent[4] = {{0}, {0}, {0}, {0}};
     uint16_t m_sequence = 1;
 
     mutable std::mutex m_lock;
