@@ -71,12 +71,12 @@ public:
         });
     }
 
-    size_t Count(const std::string &id, int32_t event)
+    size_t Count(const std::string &id, int32_t event, const std::function<bool(const ListenEvent &)> &pred = {})
     {
         std::lock_guard<std::mutex> guard(m_lock);
         size_t n = 0;
         for (const ListenEvent &e : m_events)
-            n += e.id == id && e.event == event;
+            n += e.id == id && e.event == event && (!pred || pred(e));
         return n;
     }
 

@@ -318,7 +318,13 @@ TEST_F(NetTest, StopListenWithStreamsRunning)
     ASSERT_EQ(QLN_StartListen("127.0.0.1", 0), QLN_OK);
     port = qln::WireContext::Get().server.Port();
     devices.clear();
-    Device(Options("ESTOP1"));
+    auto online = [&] {
+        return events.Count("ESTOP1", QLN_EVENT_STATE, [](const ListenEvent &e) { return e.state.online == 1; });
+    };
+    const size_t before = online();
+    devsim::SimDevice again(Options("ESTOP1"));
+    ASSERT_TRUE(again.Start());
+    ASSERT_TRUE(Eventually([&] { return online() > before; }, 3000));
     EXPECT_EQ(QLN_StartRealAV(h, 0, 0, nullptr, 0, 0, 0, 0), QLN_OK);
     EXPECT_EQ(QLN_StopRealAV(h, 0, 1), QLN_OK);
     QLN_Close_DeviceEx(h);
