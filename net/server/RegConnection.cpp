@@ -29,6 +29,10 @@ RegConnection::RegConnection(ConnectionServer &server, asio::ip::tcp::socket soc
       m_lastActivityMs(m_acceptedMs)
 {
     asio::error_code error;
+    // The accepted link's options: no lingering close, 128 KiB send and 256 KiB receive buffers.
+    m_socket.set_option(asio::socket_base::linger(false, 0), error);
+    m_socket.set_option(asio::socket_base::send_buffer_size(131072), error);
+    m_socket.set_option(asio::socket_base::receive_buffer_size(262144), error);
     const auto peer = m_socket.remote_endpoint(error);
     if (!error)
         m_peerAddress = AddressText(peer).substr(0, 15);

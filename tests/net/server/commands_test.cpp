@@ -114,7 +114,7 @@ TEST_F(NetTest, SessionCapAndUncheckedLinkAddress)
     ASSERT_EQ(QLN_StartListen("127.0.0.1", 0), QLN_OK);
     port = context.server.Port();
 
-    Device(Options("ECAP1"));
+    devsim::SimDevice &device = Device(Options("ECAP1"));
     devsim::SimDevice over(Options("ECAP2"));
     over.Start();
     EXPECT_FALSE(events.Wait("ECAP2", QLN_EVENT_STATE, 500));
@@ -125,7 +125,7 @@ TEST_F(NetTest, SessionCapAndUncheckedLinkAddress)
     QLN_HDEVICE h = QLN_Open_DeviceEx("ECAP1", 0, 0, 0, 0, 0);
     ASSERT_NE(h, nullptr);
     std::thread starter([&] { EXPECT_EQ(QLN_StartRealAV(h, 0, 0, nullptr, 0, 0, 0, 0), QLN_OK); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(device.WaitCommand(qln::kMasterStream, qln::kSubOpenStream, 3000)); // the stream is awaited
     devsim::Socket link = devsim::Socket::Connect("127.0.0.1", port, "127.0.0.2");
     const auto reg = qln::EncodeRegistration(qln::DeviceKind::Recorder, "ECAP1", 9000, qln::kLinkLive, 0);
     ASSERT_TRUE(link.SendAll(reg.data(), reg.size()));

@@ -211,7 +211,6 @@ TEST_F(NetTest, DownloadIsIdenticalAndResumesAfterACut)
     QLN_RegisterDownLoadFileMessage(h, window.handle(), kProgressMessage);
     QLN_RegisterDownLoadFileCallBack(h, &progress, &OnProgress);
     ASSERT_EQ(QLN_StartRemoteDownLoad(h, &entry, 0, 0, local.c_str(), 0, 0), QLN_OK);
-    EXPECT_EQ(QLN_StartRemoteDownLoad(h, &entry, 0, 0, local.c_str(), 0, 0), QLN_E_DOWNLOAD_RUNNING);
     ASSERT_TRUE(events.Wait("EDOWN1", QLN_EVENT_DOWNLOAD_END, 10000));
     EXPECT_TRUE(Eventually([&] {
         std::lock_guard<std::mutex> guard(progress.lock);
@@ -244,6 +243,8 @@ TEST_F(NetTest, DownloadIsIdenticalAndResumesAfterACut)
     std::filesystem::remove(local);
     d.DropNextDownloadAfter(original.size() / 3);
     ASSERT_EQ(QLN_StartRemoteDownLoad(h, &entry, 0, 0, local.c_str(), 0, 0), QLN_OK);
+    // unfinished until the cut link is closed (3 x the timeout of silence)
+    EXPECT_EQ(QLN_StartRemoteDownLoad(h, &entry, 0, 0, local.c_str(), 0, 0), QLN_E_DOWNLOAD_RUNNING);
     EXPECT_TRUE(Eventually([&] { return ReadAll(local) == original; }, 30000));
     bool resumed = false;
     for (const auto &c : d.Commands())
