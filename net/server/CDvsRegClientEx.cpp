@@ -112,35 +112,32 @@ bool CDvsRegClientEx::Bind(const std::shared_ptr<RegConnection> &link)
 bool CDvsRegClientEx::BindMedia(const std::shared_ptr<RegConnection> &link)
 {
     const int channel = link->Channel();
-    if (channel < 0 || channel >= kChannels) {
-        ql_trace("WireLib: media link of %s for channel %d refused", m_id.c_str(), channel);
-        return false;
-    }
-    Channel &ch = m_channels[channel];
-    std::unique_lock<std::recursive_mutex> guard(ch.lock);
-    if (!ch.receiver) {
-        guard.unlock();
-        if (m_mode == kModeLive) {
-            ql_trace("WireLib: media link of %s for channel %d without a stream: closing it on the device",
-                     m_id.c_str(), channel);
-            // Sent from a network worker: queue the close without waiting for its answer.
-            std::shared_ptr<RegConnection> command = CommandLink();
-            if (command) {
-                Packet close = EncodeCloseStream(NextSequence(), static_cast<uint8_t>(channel));
-                command->Send(close.data(), close.size());
+    const bool valid = channel >= 0 && channel < kChannels;
+    if (valid) {
+        Channel &ch = m_channels[channel];
+        std::lock_guard<std::recursive_mutex> guard(ch.lock);
+        if (ch.receiver) {
+            std::lock_guard<std::mutex> links(m_linkLock);
+            m_mediaLinks[channel] = link;
+            if (m_carrier < 0) {
+                m_carrier = channel;
+                ch.receiver->SetSideDataCarrier(true);
             }
+            if (m_waitingMedia && m_waitedChannel == channel)
+                m_mediaLinkArrived.set();
+            return true;
         }
-        return false;
     }
-    std::lock_guard<std::mutex> links(m_linkLock);
-    m_mediaLinks[channel] = link;
-    if (m_carrier < 0) {
-        m_carrier = channel;
-        ch.receiver->SetSideDataCarrier(true);
+    ql_trace("WireLib: media link of %s for channel %d without a stream, refused", m_id.c_str(), channel);
+    if (m_mode == kModeLive) {
+        // Sent from a network worker: the close is queued, its answer not awaited.
+        std::shared_ptr<RegConnection> command = CommandLink();
+        if (command) {
+            Packet close = EncodeCloseStream(NextSequence(), static_cast<uint8_t>(channel));
+            command->Send(close.data(), close.size());
+        }
     }
-    if (m_waitingMedia && m_waitedChannel == channel)
-        m_mediaLinkArrived.set();
-    return true;
+    return false;
 }
 
 size_t CDvsRegClientEx::Deliver(RegConnection &link, const uint8_t *data, size_t size, bool registration)

@@ -112,13 +112,14 @@ TEST_F(NetTest, MediaLinkWithoutStreamIsRefusedAndClosedOnTheDevice)
     const auto reg = qln::EncodeRegistration(qln::DeviceKind::Recorder, "ELIVE3", 9000, qln::kLinkLive, 3);
     ASSERT_TRUE(link.SendAll(reg.data(), reg.size()));
     EXPECT_TRUE(devsim::ClosedByPeer(link, 2000));
-    // channel 3 has no stream in live mode: the device is told to close it
-    EXPECT_TRUE(Eventually([&] {
-        for (const auto &c : d.Commands())
-            if (c.master == qln::kMasterStream && c.sub == qln::kSubCloseStream && c.channel == 3)
-                return true;
-        return false;
-    }, 2000));
+    // channels 4 and 3 have no stream in live mode: the device is told to close them
+    for (int channel : {4, 3})
+        EXPECT_TRUE(Eventually([&] {
+            for (const auto &c : d.Commands())
+                if (c.master == qln::kMasterStream && c.sub == qln::kSubCloseStream && c.channel == channel)
+                    return true;
+            return false;
+        }, 2000)) << channel;
     EXPECT_EQ(QLN_StopRealAV(h, 0, 1), QLN_OK);
     QLN_Close_DeviceEx(h);
 }
