@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build tree into a fresh prefix and builds a small C program
 # against that prefix only: once through pkg-config, once through find_package.
-# Usage: install_check.sh BUILD_DIR SOURCE_DIR
+# Usage: install_check.sh BUILD_DIR SOURCE_DIR [EXTRA_FLAGS]
+# EXTRA_FLAGS: what a sanitized tree also needs the consumer built with.
 set -euo pipefail
 build=$1
 source=$2
+extra=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -18,12 +20,12 @@ done
 ls "$libdir"/libWireLib.so.* >/dev/null
 ls "$libdir"/libQUOLAN_Decoder.so.* >/dev/null
 # pkg-config
-cc -std=c11 -Wall -Wextra -Werror -o "$work/consumer-pc" "$source/tests/net/install/consumer.c" \
+cc -std=c11 -Wall -Wextra -Werror $extra -o "$work/consumer-pc" "$source/tests/net/install/consumer.c" \
   $(pkg-config --cflags --libs WireLib) -Wl,-rpath-link,"$libdir"
 "$work/consumer-pc"
 # CMake package
 cmake -S "$source/tests/net/install/cmake-consumer" -B "$work/cmake-build" -G Ninja \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="-Wall -Werror" \
-  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-rpath-link,$libdir" >/dev/null
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="-Wall -Werror $extra" \
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-rpath-link,$libdir $extra" >/dev/null
 cmake --build "$work/cmake-build" >/dev/null
 "$work/cmake-build/consumer"
