@@ -105,8 +105,12 @@ uint32_t CDvsRegClientEx::StopDownload(int channel, bool wait)
     std::string name;
     {
         std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
-        if (!m_download)
+        if (!m_download) {
+            // A restart that failed left no download: the session is free again all the same.
+            m_downloadName.clear();
+            m_mode = kModeIdle;
             return QLN_E_NO_DOWNLOAD;
+        }
         receiver = std::move(m_download);
         name.swap(m_downloadName);
     }

@@ -42,13 +42,16 @@ private:
 } // namespace
 
 SendResult SendRecording(const Socket &link, const std::string &path, int64_t startSecond, bool realtime,
-                         const std::atomic<bool> &stop, uint64_t dropAfterBytes)
+                         const std::atomic<bool> &stop, uint64_t dropAfterBytes,
+                         const std::function<void()> &opened)
 {
     SendResult result;
     Reader reader(path);
     if (!reader.get())
         return result;
     result.opened = true;
+    if (opened)
+        opened();
     if (startSecond > 0 && ASF_SeekFrame(reader.get(), startSecond * 1000) != ASF_OK)
         ASF_SeekFrame(reader.get(), 0);
     const ASF_FILE_INFO &info = reader.info();

@@ -20,9 +20,11 @@ struct SendResult {
 };
 
 // Sends path from startSecond on. stop ends it early; dropAfterBytes > 0 aborts
-// the link after that many bytes (a link lost mid-stream).
+// the link after that many bytes (a link lost mid-stream); opened runs once the
+// recording is open.
 SendResult SendRecording(const Socket &link, const std::string &path, int64_t startSecond, bool realtime,
-                         const std::atomic<bool> &stop, uint64_t dropAfterBytes = 0);
+                         const std::atomic<bool> &stop, uint64_t dropAfterBytes = 0,
+                         const std::function<void()> &opened = {});
 
 // Sends generated chunks ("00dc" once a second, "01dc" between) at bitsPerSecond
 // until stop; counts whole chunks into sent.

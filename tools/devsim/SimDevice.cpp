@@ -229,6 +229,17 @@ void SimDevice::StartStream(const Command &c, uint8_t linkKind, const DiskFile &
         Socket link = Socket::Connect(address, port, m_options.localAddress);
         const auto reg = EncodeRegistration(m_options.kind, m_options.id, m_options.devicePort, s->linkKind,
                                             static_cast<uint8_t>(s->channel));
+        std::thread dropper;
+        if (m_options.dropMediaAfterMs > 0)
+            dropper = std::thread([this, s] {
+                const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.dropMediaAfterMs);
+                while (!s->halt && std::chrono::steady_clock::now() < due)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (!s->halt) {
+                    s->drop = true;
+                    s->halt = true;
+                }
+            });
         if (link.Valid() && link.SendAll(reg.data(), reg.size())) {
             ++m_streamsOpened;
             const bool live = s->linkKind == kLinkLive;
@@ -238,7 +249,13 @@ void SimDevice::StartStream(const Command &c, uint8_t linkKind, const DiskFile &
                 return;
             }
             do {
-                const SendResult r = SendRecording(link, path, live ? 0 : startSecond, m_options.realtime, s->halt);
+                // The open recording plays on; a restart of the playback finds it gone.
+                auto opened = [&] {
+                    if (!live && m_options.deleteOnPlayback)
+                        m_disk.Remove(name);
+                };
+                const SendResult r =
+                    SendRecording(link, path, live ? 0 : startSecond, m_options.realtime, s->halt, 0, opened);
                 s->chunks += r.chunks;
                 if (!r.completed)
                     break;
@@ -255,6 +272,9 @@ void SimDevice::StartStream(const Command &c, uint8_t linkKind, const DiskFile &
                 while (!s->stop && !s->drop)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        s->halt = true;
+        if (dropper.joinable())
+            dropper.join();
         s->done = true;
     });
     std::lock_guard<std::mutex> guard(m_lock);
@@ -268,7 +288,9 @@ void SimDevice::StartDownload(const Command &c, const DiskFile &file)
     Stream *s = stream.get();
     s->channel = c.channel;
     s->linkKind = kLinkFile;
-    const uint64_t dropAfter = m_dropDownloadAfter.exchange(0);
+    uint64_t dropAfter = m_dropDownloadAfter.exchange(0);
+    if (!dropAfter)
+        dropAfter = m_options.cutDownloadsAfter;
     s->thread = std::thread([this, s, address = c.address, port = c.port, path = file.path, name = file.name,
                              offset = c.offset, dropAfter] {
         Socket link = Socket::Connect(address, port, m_options.localAddress);

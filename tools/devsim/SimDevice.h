@@ -41,6 +41,10 @@ struct SimOptions {
     uint32_t statusValue = 0x54545454; // "TTTT": one letter per channel
     uint16_t decoderListenPort = 0;    // DECODER: reported with 'a' after registering
     uint32_t syntheticBitsPerSecond = 0; // > 0: live streams are generated chunks at this rate
+    // misbehaviours
+    int dropMediaAfterMs = 0;          // > 0: every live or playback link is lost after this long
+    bool deleteOnPlayback = false;     // a file is deleted from the disk once its playback starts
+    uint64_t cutDownloadsAfter = 0;    // > 0: every download's link is cut after this many bytes
 };
 
 class SimDevice {

@@ -3,10 +3,13 @@
 //   orx-devsim --server HOST:PORT [--id ID] [--kind T2|CT2|DECODER] [--disk DIR] [--fast]
 //              [--heartbeat-ms N] [--status LLLL] [--from ADDRESS] [--decoder-port N]
 //              [--alarm LETTER:WORD] [--load N] [--misbehave MODE [--count N]] [--duration SECONDS]
+//              [--synthetic KBITS] [--drop-media-after MS] [--delete-on-playback] [--cut-downloads BYTES]
 //
 // --load N runs N devices with IDs ID0, ID1, ...; --misbehave opens --count links
 // that misbehave (silent, short, unknown-name, garbage, split, bad-channel) instead
 // of devices.
+// --synthetic streams generated chunks at that rate instead of recordings; the
+// last three make devices lose their media links, their files or their downloads.
 // Runs until --duration passes or the process is interrupted; prints a summary.
 #include <csignal>
 #include <cstdio>
@@ -33,7 +36,8 @@ void OnSignal(int) { g_interrupted = 1; }
                  "usage: orx-devsim --server HOST:PORT [--id ID] [--kind T2|CT2|DECODER] [--disk DIR] [--fast]\n"
                  "                  [--heartbeat-ms N] [--status LLLL] [--from ADDRESS] [--decoder-port N]\n"
                  "                  [--alarm LETTER:WORD] [--load N] [--misbehave MODE [--count N]]\n"
-                 "                  [--duration SECONDS]\n");
+                 "                  [--duration SECONDS] [--synthetic KBITS] [--drop-media-after MS]\n"
+                 "                  [--delete-on-playback] [--cut-downloads BYTES]\n");
     std::exit(2);
 }
 
@@ -105,6 +109,14 @@ int main(int argc, char **argv)
             misbehave = value();
         } else if (a == "--count") {
             count = static_cast<int>(Number(value(), "--count", 1, 100000));
+        } else if (a == "--synthetic") {
+            options.syntheticBitsPerSecond = static_cast<uint32_t>(Number(value(), "--synthetic", 1, 1000000)) * 1000;
+        } else if (a == "--drop-media-after") {
+            options.dropMediaAfterMs = static_cast<int>(Number(value(), "--drop-media-after", 1, 86400000));
+        } else if (a == "--delete-on-playback") {
+            options.deleteOnPlayback = true;
+        } else if (a == "--cut-downloads") {
+            options.cutDownloadsAfter = static_cast<uint64_t>(Number(value(), "--cut-downloads", 1, 2000000000));
         } else if (a == "--duration") {
             duration = Number(value(), "--duration", 0, 86400 * 365);
         } else {

@@ -373,3 +373,32 @@ TEST_F(NetTest, AlarmFromARecorderIsRoutedToADecoderThroughACT2)
     EXPECT_EQ(stopped, 1);
     QLN_Close_DeviceEx(h);
 }
+
+TEST_F(NetTest, DownloadWhoseFileVanishesLeavesTheSessionFree)
+{
+    devsim::SimDevice &d = Device(Options("EDOWN2"));
+    QLN_HDEVICE h = QLN_Open_DeviceEx("EDOWN2", 0, 0, 0, 0, 0);
+    devsim::DiskFile source;
+    ASSERT_TRUE(d.Disk().LiveSource(4, source));
+    const std::string copyName = std::filesystem::path(source.name).parent_path().string() + "/F23595800c400.asf";
+    std::filesystem::copy_file(source.path, DemoDisk() + "/" + copyName,
+                               std::filesystem::copy_options::overwrite_existing);
+    devsim::DiskFile file;
+    ASSERT_TRUE(d.Disk().Find(copyName, file));
+    const RecordFileEntry entry = Entry(file);
+    const std::string local = DemoDisk() + "/../orx-net-vanish-" + std::to_string(::getpid()) + ".asf";
+    std::filesystem::remove(local);
+    d.DropNextDownloadAfter(file.size / 2);
+    ASSERT_EQ(QLN_StartRemoteDownLoad(h, &entry, 0, 2, local.c_str(), 0, 0), QLN_OK);
+    ASSERT_TRUE(d.Disk().Remove(copyName));
+    // the restart finds the file gone
+    ListenEvent gone;
+    ASSERT_TRUE(events.Wait("EDOWN2", QLN_EVENT_FILE_GONE, 10000, &gone));
+    EXPECT_STREQ(gone.entry.name, entry.name);
+    // no download is left, and the session takes other work again
+    EXPECT_EQ(QLN_StopRemoteDownLoad(h, &entry, 2, 1), QLN_E_NO_DOWNLOAD);
+    EXPECT_EQ(QLN_StartRealAV(h, 0, 0, nullptr, 0, 0, 0, 0), QLN_OK);
+    EXPECT_EQ(QLN_StopRealAV(h, 0, 1), QLN_OK);
+    std::filesystem::remove(local);
+    QLN_Close_DeviceEx(h);
+}
