@@ -153,6 +153,8 @@ size_t CDvsRegClientEx::Deliver(RegConnection &link, const uint8_t *data, size_t
     case kLinkPlayback: {
         if (registration)
             return kRegistrationSize;
+        if (!IsCurrentLink(link))
+            return size; // a link replaced by a newer one for the channel
         Channel &ch = m_channels[link.Channel()];
         std::lock_guard<std::recursive_mutex> guard(ch.lock);
         if (!ch.receiver)
@@ -162,15 +164,25 @@ size_t CDvsRegClientEx::Deliver(RegConnection &link, const uint8_t *data, size_t
     }
     case kLinkFile:
     case kLinkFileAlt: {
+        if (!IsCurrentLink(link))
+            return size;
         std::lock_guard<std::recursive_mutex> guard(m_downloadLock);
         if (!m_download)
             return size;
-        const size_t consumed = m_download->DataProcess(data, size);
-        return consumed;
+        return m_download->DataProcess(data, size);
     }
     default:
         return size;
     }
+}
+
+bool CDvsRegClientEx::IsCurrentLink(const RegConnection &link) const
+{
+    std::lock_guard<std::mutex> guard(m_linkLock);
+    if (IsFileLink(link.Kind()))
+        return m_fileLink.get() == &link;
+    const int channel = link.Channel();
+    return channel >= 0 && channel < kChannels && m_mediaLinks[channel].get() == &link;
 }
 
 size_t CDvsRegClientEx::DeliverCommand(const uint8_t *data, size_t size)

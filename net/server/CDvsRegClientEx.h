@@ -129,6 +129,8 @@ private:
 
     // link dispatch helpers
     bool BindMedia(const std::shared_ptr<RegConnection> &link);
+    // True for the channel's media link or the file link now bound (not one replaced since).
+    bool IsCurrentLink(const RegConnection &link) const;
     size_t DeliverCommand(const uint8_t *data, size_t size);
     size_t DeliverHeartbeat(RegConnection &link, const uint8_t *data, size_t size);
     void HandleStatus(const uint8_t *data, size_t size);
