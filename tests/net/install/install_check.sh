@@ -19,6 +19,13 @@ for f in WireLib.h QUOLAN_Decoder.h; do
 done
 ls "$libdir"/libWireLib.so.* >/dev/null
 ls "$libdir"/libQUOLAN_Decoder.so.* >/dev/null
+# WireLib exports exactly the functions its header declares
+declared=$(grep -oE 'QLN_[A-Za-z_]+\(' "$prefix/include/WireLib.h" | tr -d '(' | sort -u)
+exported=$(nm -D --defined-only "$libdir/libWireLib.so" | awk '{print $3}' | sort -u)
+if [ "$declared" != "$exported" ]; then
+  echo "exports differ from the header:"; diff <(echo "$declared") <(echo "$exported") || true; exit 1
+fi
+test "$(echo "$declared" | wc -l)" -eq 34
 # pkg-config
 cc -std=c11 -Wall -Wextra -Werror $extra -o "$work/consumer-pc" "$source/tests/net/install/consumer.c" \
   $(pkg-config --cflags --libs WireLib) -Wl,-rpath-link,"$libdir"
