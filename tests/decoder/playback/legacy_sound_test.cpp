@@ -1,7 +1,7 @@
 // Sound of the older recordings end to end: µ-law (".stm", ".car"), IMA ADPCM
 // (".mad", ".m65") and MPEG audio (".atm") frames decoded through the file
 // engine into the sound device, here SDL's disk driver. The generated sound is
-// a 300 Hz tone for its first second; the device's output must carry it.
+// a tone of 300 Hz, then 400 Hz; the device's output must carry it.
 #include "../audio/disk_audio.h"
 
 #include "audio/WaveOutDevice.h"
@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,27 +26,51 @@ constexpr uint32_t kInfoMsg = 0x0500;
 
 class LegacySound : public test::DiskAudio {};
 
-// The tone's pitch from the zero crossings of 0.4 s of one channel, starting
-// where the sound starts; 0 when no sound was written.
-double PitchOf(const std::vector<uint8_t> &played, int channels, int rate)
+// Quarter-second windows of one channel with sound in them, and how many of
+// those hold mostly the generated tone (300 Hz in the first second, 400 Hz in
+// the next): the share of the window's power at the tone's frequency.
+struct ToneWindows {
+    int sounding = 0;
+    int tonal = 0;
+};
+
+ToneWindows TonesOf(const std::vector<uint8_t> &played, int channels, int rate)
 {
-    std::vector<int16_t> samples;
+    std::vector<double> samples;
     for (size_t i = 0; i + 1 < played.size(); i += 2 * static_cast<size_t>(channels)) {
         int16_t s;
         std::memcpy(&s, played.data() + i, 2);
         samples.push_back(s);
     }
-    size_t start = 0;
-    while (start < samples.size() && std::abs(samples[start]) < 1500)
-        ++start;
-    const size_t length = static_cast<size_t>(rate) * 2 / 5;
-    if (start + length + static_cast<size_t>(rate) / 20 > samples.size())
-        return 0;
-    start += static_cast<size_t>(rate) / 20; // past any fade-in of the codec
-    int crossings = 0;
-    for (size_t i = start + 1; i < start + length; ++i)
-        crossings += (samples[i - 1] < 0) != (samples[i] < 0);
-    return crossings / 2.0 / 0.4;
+    ToneWindows result;
+    const size_t n = static_cast<size_t>(rate) / 4;
+    for (size_t at = 0; at + n <= samples.size(); at += n) {
+        double mean = 0;
+        for (size_t i = at; i < at + n; ++i)
+            mean += samples[i];
+        mean /= static_cast<double>(n);
+        double energy = 0;
+        for (size_t i = at; i < at + n; ++i)
+            energy += (samples[i] - mean) * (samples[i] - mean);
+        if (energy / static_cast<double>(n) < 1000.0 * 1000.0)
+            continue; // silence, or the device's fill value
+        ++result.sounding;
+        double best = 0;
+        for (const double pitch : {300.0, 400.0}) {
+            // Goertzel: the power at one frequency, 1 for a pure tone of it.
+            const double w = 2 * 3.14159265358979 * pitch / rate;
+            double s1 = 0, s2 = 0;
+            for (size_t i = at; i < at + n; ++i) {
+                const double s0 = samples[i] - mean + 2 * std::cos(w) * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+            best = std::max(best, 2 * power / (static_cast<double>(n) * energy));
+        }
+        result.tonal += best > 0.6;
+    }
+    return result;
 }
 
 } // namespace
@@ -89,6 +115,8 @@ TEST_F(LegacySound, EveryOlderKindPlaysItsSound)
         }
         const std::vector<uint8_t> played = Played();
         ASSERT_GT(played.size(), static_cast<size_t>(rate) * 2 * channels) << "over a second of sound";
-        EXPECT_NEAR(PitchOf(played, channels, rate), 300.0, 20.0);
+        const ToneWindows tones = TonesOf(played, channels, rate);
+        EXPECT_GE(tones.tonal, 4) << "of " << tones.sounding << " windows with sound";
+        EXPECT_GE(tones.tonal * 4, tones.sounding * 3) << "of " << tones.sounding << " windows with sound";
     }
 }
