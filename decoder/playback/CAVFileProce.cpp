@@ -183,6 +183,8 @@ bool CAVFileProce::TakeOpenedReader()
     m_nFileInterval = m_reader.GetFrameInterval() > 0 ? m_reader.GetFrameInterval() : 40;
     m_nCurInterval = m_nFileInterval;
     m_nLengthAtOpen = m_reader.GetLength();
+    PlayTime end{};
+    m_reader.GetTimeRange(&m_tFileStart, &end, nullptr);
     if (!SetUpDecoders(4)) {
         ReleaseDecoders();
         m_reader.Close();

@@ -146,6 +146,7 @@ private:
     mutable std::recursive_mutex m_lock;
     // guarded by m_lock
     CQLAsfFile m_reader;
+    PlayTime m_tFileStart{}; // the reader's start time at open
     std::array<std::unique_ptr<CChDecoder>, 4> m_pChDecoder;
     std::array<CFrameTimer, 4> m_frameTimers;
     struct TimerSlot {
