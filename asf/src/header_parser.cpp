@@ -53,6 +53,20 @@ void parameterSetsFromAvcC(ByteSpan d, std::vector<uint8_t> &out)
     }
 }
 
+// The compression codes H.264 is stored under (first character in the lowest
+// byte), in either case.
+bool isH264(uint32_t fourcc)
+{
+    constexpr uint32_t kFold = 0xDFDFDFDFu; // folds the case of letters (digits fold alike on both sides)
+    for (const char *code : {"H264", "AVC1", "X264"}) {
+        const uint32_t word = static_cast<uint32_t>(code[0]) | static_cast<uint32_t>(code[1]) << 8 |
+                              static_cast<uint32_t>(code[2]) << 16 | static_cast<uint32_t>(code[3]) << 24;
+        if ((fourcc & kFold) == (word & kFold))
+            return true;
+    }
+    return false;
+}
+
 void parseVideo(ByteReader &r, StreamInfo &s)
 {
     s.video.width = r.u32();
@@ -69,9 +83,16 @@ void parseVideo(ByteReader &r, StreamInfo &s)
     s.video.fourcc = f.u32();
     if (!f.ok() || biSize < 40 || formatSize < 40) return;
     f.skip(20); // image size, resolution, colours
-    const std::vector<uint8_t> sets = parameterSetsAnnexB(f.take(f.remaining()), sizeof s.video.codec_data);
-    if (!sets.empty()) std::memcpy(s.video.codec_data, sets.data(), sets.size());
-    s.video.codec_data_size = static_cast<uint16_t>(sets.size());
+    const ByteSpan extra = f.take(f.remaining());
+    if (isH264(s.video.fourcc)) {
+        const std::vector<uint8_t> sets = parameterSetsAnnexB(extra, sizeof s.video.codec_data);
+        if (!sets.empty()) std::memcpy(s.video.codec_data, sets.data(), sets.size());
+        s.video.codec_data_size = static_cast<uint16_t>(sets.size());
+    } else if (extra.size <= sizeof s.video.codec_data) {
+        // Other codecs (MPEG-4 Part 2: its configuration headers) as stored.
+        if (extra.size) std::memcpy(s.video.codec_data, extra.data, extra.size);
+        s.video.codec_data_size = static_cast<uint16_t>(extra.size);
+    }
 }
 
 void parseAudio(ByteReader &r, StreamInfo &s)

@@ -5,7 +5,9 @@
 #include "ql/platform.h"
 
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <string>
 
 namespace ql {
 
@@ -38,6 +40,22 @@ void GuardedVoid(Body &&body) noexcept
 inline bool InRange(int64_t value, int64_t low, int64_t high)
 {
     return value >= low && value <= high;
+}
+
+// A caller's fixed-size text field read up to its terminator or its end.
+inline std::string BoundedString(const char *field, size_t capacity)
+{
+    return std::string(field, strnlen(field, capacity));
+}
+
+// Copies text into a caller's buffer of capacity bytes, cut and terminated.
+inline void CopyTerminated(char *out, size_t capacity, const std::string &text)
+{
+    if (capacity == 0)
+        return;
+    const size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
 }
 
 } // namespace ql

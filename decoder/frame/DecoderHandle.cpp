@@ -15,7 +15,8 @@ CDecoderHanlde::~CDecoderHanlde()
 
 bool CDecoderHanlde::OnOwnThread() const
 {
-    return (m_pFileProce && m_pFileProce->OnOwnThread()) || (m_pDataProc && m_pDataProc->OnOwnThread());
+    return (m_pFileProce && m_pFileProce->OnOwnThread()) || (m_pDataProc && m_pDataProc->OnOwnThread()) ||
+           (m_pMulPlay && m_pMulPlay->OnOwnThread());
 }
 
 void CDecoderHanlde::QuietForRelease()
@@ -24,6 +25,8 @@ void CDecoderHanlde::QuietForRelease()
         m_pFileProce->QuietForRelease();
     if (m_pDataProc)
         m_pDataProc->QuietForRelease();
+    if (m_pMulPlay)
+        m_pMulPlay->QuietForRelease();
 }
 
 namespace {

@@ -1,7 +1,12 @@
 // Recording index exports: the multi-file engine's list, and the standalone builders.
 #include "frame/Dispatch.h"
 
+#include "playback/CCreateFileIndex.h"
+#include "playback/CIndex.h"
+
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace ql::engine;
 using ql::Dispatch;
@@ -45,26 +50,43 @@ int32_t QL_SetFileNameParam(QL_HDECODER handle, const FolderSearchParameters *pa
     return Dispatch<M>(handle, [&](M &m) { return m.SetFileNameParam(*params); });
 }
 
-// Building "index0.conf" arrives with the recording index; until then it fails
-// and leaves an empty output path.
 int32_t QL_CreateIndexFileBySort(const char *folder, char *output_path)
 {
     if (!folder || !output_path)
         return 0;
     output_path[0] = '\0';
-    return 0;
+    return ql::Guarded(0, [&] {
+        std::string written;
+        if (!CIndex::BuildIndexFile(folder, ql::index::RecordingFilter(), &written))
+            return 0;
+        ql::CopyTerminated(output_path, QL_PATH_BUFFER_SIZE, written);
+        return 1;
+    });
 }
 
-// The background index job arrives with the recording index; no job is started yet.
-QL_HINDEXJOB QL_StartCreateFileIndex(const char *names, int32_t count, const char *output_path, QL_HWND /*window*/,
-                                     uint32_t /*message*/)
+QL_HINDEXJOB QL_StartCreateFileIndex(const char *names, int32_t count, const char *output_path, QL_HWND window,
+                                     uint32_t message)
 {
-    if (!names || !ql::InRange(count, 1, 10) || !output_path)
+    if (!names || !ql::InRange(count, 1, 10) || !output_path || !*output_path)
         return nullptr;
-    return nullptr;
+    return ql::Guarded<QL_HINDEXJOB>(nullptr, [&]() -> QL_HINDEXJOB {
+        std::vector<std::string> list;
+        for (int32_t i = 0; i < count; ++i)
+            list.push_back(ql::BoundedString(names + static_cast<size_t>(i) * QL_FILE_NAME_SIZE, QL_FILE_NAME_SIZE));
+        auto job = std::make_unique<CCreateFileIndex>();
+        if (!job->Start(list, output_path, window, message))
+            return nullptr;
+        return ql::IndexJobHandles().Add(std::move(job));
+    });
 }
 
 int32_t QL_StopCreateFileIndex(QL_HINDEXJOB job)
 {
-    return ql::Guarded(0, [&] { return ql::IndexJobHandles().Remove(job) ? 1 : 0; });
+    return ql::Guarded(0, [&] {
+        std::shared_ptr<CCreateFileIndex> j = ql::IndexJobHandles().Remove(job);
+        if (!j)
+            return 0;
+        j->Stop();
+        return 1;
+    });
 }

@@ -125,20 +125,49 @@ int32_t CAVFileProce::Open(const char *fileName, uint32_t mode)
     return 1;
 }
 
-// Recordings that keep their H.264 parameter sets only in the stream header
-// (general-purpose writers): every decoder of this file gets them, the channel
-// decoders as well as the step-back decoder.
-void CAVFileProce::UseStreamParameterSets()
+namespace {
+
+// The compression codes MPEG-4 Part 2 video is stored under, in either case.
+bool IsMpeg4Part2(uint32_t fourcc)
+{
+    constexpr uint32_t kFold = 0xDFDFDFDFu;
+    for (const char *code : {"MP4V", "M4S2", "MP4S", "FMP4", "XVID", "DIVX", "DX50"}) {
+        const uint32_t word = static_cast<uint32_t>(code[0]) | static_cast<uint32_t>(code[1]) << 8 |
+                              static_cast<uint32_t>(code[2]) << 16 | static_cast<uint32_t>(code[3]) << 24;
+        if ((fourcc & kFold) == (word & kFold))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The channel decoders and the step-back decoder for the file's video. Recordings
+// from general-purpose writers keep their H.264 parameter sets (or MPEG-4
+// configuration) only in the stream header: every decoder of the file gets them.
+void CAVFileProce::SetUpVideoDecoders()
 {
     const ASF_VIDEO_PARAMS &video = m_reader.GetFileInfo().video;
     const size_t size = std::min<size_t>(video.codec_data_size, sizeof video.codec_data);
-    if (size == 0)
+    if (IsMpeg4Part2(video.fourcc)) {
+        // MPEG-4 Part 2 pictures (general-purpose writers), with the stream
+        // header's configuration where the key frames carry none.
+        for (auto &d : m_pChDecoder)
+            if (d) {
+                d->SetMpeg4Video(true);
+                d->Video().setMpeg4Config(video.codec_data, size);
+            }
+        m_gopDecoder = std::make_unique<ql::playback::Mpeg4GopDecoder>(video.codec_data, size);
         return;
-    for (auto &d : m_pChDecoder)
-        if (d)
-            d->Video().setH264ParameterSets(video.codec_data, size);
-    if (m_gopDecoder)
-        m_gopDecoder->SetParameterSets(video.codec_data, size);
+    }
+    auto h264 = std::make_unique<H264GopDecoder>();
+    if (size != 0) {
+        for (auto &d : m_pChDecoder)
+            if (d)
+                d->Video().setH264ParameterSets(video.codec_data, size);
+        h264->SetParameterSets(video.codec_data, size);
+    }
+    m_gopDecoder = std::move(h264);
 }
 
 // Takes the type, interval and length of the file the reader has just opened and
@@ -154,6 +183,8 @@ bool CAVFileProce::TakeOpenedReader()
     m_nFileInterval = m_reader.GetFrameInterval() > 0 ? m_reader.GetFrameInterval() : 40;
     m_nCurInterval = m_nFileInterval;
     m_nLengthAtOpen = m_reader.GetLength();
+    PlayTime end{};
+    m_reader.GetTimeRange(&m_tFileStart, &end, nullptr);
     if (!SetUpDecoders(4)) {
         ReleaseDecoders();
         m_reader.Close();
@@ -184,8 +215,7 @@ int32_t CAVFileProce::OpenEx(const char *fileName, int32_t *channelCount)
         m_source = std::make_unique<ReaderSource>(m_reader);
         m_sink = std::make_unique<ChannelSink>(decoders, [this] { ReportEnd(); });
         m_feeder = std::make_unique<FileFeeder>(*m_source, *m_sink);
-        m_gopDecoder = std::make_unique<H264GopDecoder>();
-        UseStreamParameterSets();
+        SetUpVideoDecoders();
         m_stepper = std::make_unique<GopStepper>(*m_source, *m_gopDecoder);
         m_feeder->SetSkipThreshold(m_params.SkipFrameThreshold);
         m_feeder->SetDecodeVideo(m_bDecodeVideo);

@@ -114,7 +114,7 @@ public:
 private:
     int32_t SetUpDecoders(int count);
     bool TakeOpenedReader();
-    void UseStreamParameterSets();
+    void SetUpVideoDecoders();
     bool EnterStepMode(int32_t playType);
     void ReleaseDecoders();
     void StartTimers(int intervalMs);
@@ -146,6 +146,7 @@ private:
     mutable std::recursive_mutex m_lock;
     // guarded by m_lock
     CQLAsfFile m_reader;
+    PlayTime m_tFileStart{}; // the reader's start time at open
     std::array<std::unique_ptr<CChDecoder>, 4> m_pChDecoder;
     std::array<CFrameTimer, 4> m_frameTimers;
     struct TimerSlot {
@@ -163,7 +164,7 @@ private:
     std::unique_ptr<ql::playback::ReaderSource> m_source;
     std::unique_ptr<ql::playback::ChannelSink> m_sink;
     std::unique_ptr<ql::playback::FileFeeder> m_feeder;
-    std::unique_ptr<ql::playback::H264GopDecoder> m_gopDecoder;
+    std::unique_ptr<ql::playback::GopDecoder> m_gopDecoder;
     std::unique_ptr<ql::playback::GopStepper> m_stepper;
     bool m_bOpened = false;
     std::atomic<bool> m_bPlaying{false};

@@ -384,9 +384,8 @@ void CAVFileProce::SetSyncTime(const PlayTime &time)
     if (!m_feeder)
         return;
     // The feeder counts time from the start of the file, as the reader stamps it.
-    PlayTime start{}, end{};
-    m_reader.GetTimeRange(&start, &end, nullptr);
-    const int64_t offsetS = PlayTimeToSeconds(time) - PlayTimeToSeconds(start);
+    // The start is the one taken at open: the reader is the feeder thread's.
+    const int64_t offsetS = PlayTimeToSeconds(time) - PlayTimeToSeconds(m_tFileStart);
     const int64_t offsetUs = offsetS * 1000000 + PlayTimeMicroseconds(time);
     m_feeder->SetSyncTime(offsetUs > 0 ? static_cast<uint64_t>(offsetUs) : 0);
 }

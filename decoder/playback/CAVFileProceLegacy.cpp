@@ -35,7 +35,7 @@ bool CAVFileProce::OpenLegacy(const char *fileName)
     for (size_t i = 0; i < 4; ++i) {
         decoders[i] = m_pChDecoder[i].get();
         if (decoders[i])
-            decoders[i]->SetReportShown(true);
+            decoders[i]->SetFileFed(true);
     }
     auto feeder = std::make_unique<LegacyFeeder>(*recording, decoders, m_nFileInterval, [this] { ReportEnd(); });
     feeder->SetEngine(this);

@@ -76,6 +76,30 @@ bool H264GopDecoder::Decode(const uint8_t *data, size_t length, bool, GopPicture
     return true;
 }
 
+bool Mpeg4GopDecoder::Decode(const uint8_t *data, size_t length, bool keyFrame, GopPicture *out)
+{
+    if (keyFrame && !m_ready) {
+        m_joined.assign(m_config.begin(), m_config.end());
+        m_joined.insert(m_joined.end(), data, data + length);
+        data = m_joined.data();
+        length = m_joined.size();
+        m_ready = m_decoder.Open(data, length, Mpeg4Decoder::Output::Uyvy);
+    }
+    if (!m_ready || m_decoder.Decode(data, length) != 1)
+        return false;
+    const PackedPicture picture = m_decoder.packed();
+    if (!picture.valid())
+        return false;
+    out->width = picture.width;
+    out->height = picture.height;
+    const size_t row = static_cast<size_t>(picture.width) * 2;
+    out->uyvy.resize(row * static_cast<size_t>(picture.height));
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(out->uyvy.data() + row * static_cast<size_t>(y),
+                    picture.data + static_cast<size_t>(picture.stride) * static_cast<size_t>(y), row);
+    return true;
+}
+
 ChannelSink::ChannelSink(std::array<CChDecoder *, 4> decoders, EndReport onEnd)
     : m_decoders(decoders), m_onEnd(std::move(onEnd))
 {

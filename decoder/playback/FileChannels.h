@@ -11,6 +11,7 @@
 #include "playback/GopCache.h"
 #include "recording/CQLAsfFile.h"
 #include "video/decode/CH264.h"
+#include "video/decode/Mpeg4Decoder.h"
 
 #include <array>
 #include <atomic>
@@ -51,6 +52,21 @@ public:
 
 private:
     CH264 m_h264;
+};
+
+// The step-back decoder of MPEG-4 Part 2 recordings, set up on each group's key
+// frame (after the stream header's configuration, when there is one).
+class Mpeg4GopDecoder : public GopDecoder {
+public:
+    explicit Mpeg4GopDecoder(const uint8_t *config, size_t length) : m_config(config, config + length) {}
+    void Reset() override { m_ready = false; }
+    bool Decode(const uint8_t *data, size_t length, bool keyFrame, GopPicture *out) override;
+
+private:
+    std::vector<uint8_t> m_config;
+    std::vector<uint8_t> m_joined;
+    Mpeg4Decoder m_decoder;
+    bool m_ready = false;
 };
 
 // Frames of a recording go to channel slot 0 (a recording file holds one

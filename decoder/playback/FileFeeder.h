@@ -85,7 +85,14 @@ public:
     void SetFollow(bool follow) { m_bFollow = follow; }
     void SetSyncTime(uint64_t timeUs) { m_nSyncUs = timeUs; }
     // A new file or position: the end may be reported again.
-    void ResetEnd() { m_bEndReported = false; }
+    // After the reader moved (a seek) or play restarts: the end may be reported
+    // again, and a follower forgets where it had read to, so a move backward
+    // does not leave it waiting for the sync time to pass its old place.
+    void ResetEnd()
+    {
+        m_bEndReported = false;
+        m_nLastVideoUs = 0;
+    }
     bool EndReported() const { return m_bEndReported; }
 
     // Asks for one step forward while paused; done by the next round.

@@ -294,7 +294,8 @@ bool CChDecoder::DecodeStep()
     if (m_bResync) {
         if (!key)
             return false;
-        m_audio.Clear();
+        if (!m_bFileFed)
+            m_audio.Clear();
         m_bResync = false;
     }
     UpdateTimes(time, nextTime);
@@ -344,7 +345,8 @@ bool CChDecoder::DecodeStep()
             if (!m_bFormatWordSet || word != m_nLastFormatWord) {
                 m_bFormatWordSet = true;
                 m_nLastFormatWord = word;
-                m_audio.Clear();
+                if (!m_bFileFed)
+                    m_audio.Clear();
                 m_video.resetMpeg4();
             }
         }
@@ -354,9 +356,9 @@ bool CChDecoder::DecodeStep()
 
     // Reported before the picture goes out, as type 6 does, so a caller that
     // reads the time when the picture arrives sees this frame's.
-    if (m_bReportShown && !catchingUp && m_nType < 5)
+    if (m_bFileFed && !catchingUp && m_nType < 5)
         ReportFrameInfo(time, tag);
-    const int shown = m_nType >= 5 ? m_video.showH264(data, static_cast<size_t>(length), key, !catchingUp)
+    const int shown = m_nType >= 5 && !m_bMpeg4Video ? m_video.showH264(data, static_cast<size_t>(length), key, !catchingUp)
                                    : m_video.showMpeg4(data, static_cast<size_t>(length), key, !catchingUp);
     if (shown && !catchingUp) {
         m_nLastShownUs = time;

@@ -96,11 +96,17 @@ public:
     // Pictures shown by DecodeStep so far, and the time stamp of the last one.
     uint64_t ShownCount() const { return m_nShownCount; }
     uint64_t LastShownUs() const { return m_nLastShownUs; }
-    // The file engine on an older recording: every picture decoded for showing
-    // is reported to the frame callback with its time (channel word bit 24 set, as for type 6),
-    // so a caller's clock follows play on every recording type. Type 4 key
-    // frames still report their information block (channel word bit 24 clear).
-    void SetReportShown(bool report) { m_bReportShown = report; }
+    // Fed by the file engine from an older recording, in file order: every
+    // picture decoded for showing is reported to the frame callback with its
+    // time (channel word bit 24 set, as for type 6), so a caller's clock follows
+    // play on every recording type (type 4 key frames still report their
+    // information block, bit 24 clear); and a key frame keeps the sound queued
+    // with it, which came from the same stretch of the file (a live stream drops
+    // the sound queued before its first key frame). Seeks clear it explicitly.
+    void SetFileFed(bool fileFed) { m_bFileFed = fileFed; }
+    // Types 5 and 6 carry H.264; a recording from a general-purpose writer may
+    // hold MPEG-4 Part 2 pictures instead (set before decoding starts).
+    void SetMpeg4Video(bool mpeg4) { m_bMpeg4Video = mpeg4; }
 
     // Sound of this channel.
     void SoundOn();
@@ -168,7 +174,8 @@ private:
     std::atomic<uint64_t> m_nPresentFromUs{0};
     std::atomic<uint64_t> m_nShownCount{0};
     std::atomic<uint64_t> m_nLastShownUs{0};
-    std::atomic<bool> m_bReportShown{false};
+    std::atomic<bool> m_bFileFed{false};
+    std::atomic<bool> m_bMpeg4Video{false};
     std::atomic<bool> m_bOwnThread{false};
 
     ql::Thread m_thread;

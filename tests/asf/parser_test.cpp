@@ -294,7 +294,7 @@ void fileProperties(ByteWriter &w, uint32_t packetSize)
     w.u32(0);
 }
 
-void videoStream(ByteWriter &w, uint8_t number, const Bytes &extra)
+void videoStream(ByteWriter &w, uint8_t number, const Bytes &extra, uint32_t fourcc = 0x34363248 /* "H264" */)
 {
     Bytes t;
     ByteWriter tw(t);
@@ -307,7 +307,7 @@ void videoStream(ByteWriter &w, uint8_t number, const Bytes &extra)
     tw.u32(480);
     tw.u16(1);
     tw.u16(24);
-    tw.u32(0x34363248);
+    tw.u32(fourcc);
     tw.zeros(20);
     tw.bytes(extra.data(), extra.size());
     asf::writeGuid(w, asf::guid::kStreamProperties);
@@ -320,6 +320,42 @@ void videoStream(ByteWriter &w, uint8_t number, const Bytes &extra)
     w.u16(number);
     w.u32(0);
     w.bytes(t.data(), t.size());
+}
+
+TEST(HeaderParser, CodecDataByCompression)
+{
+    // An MPEG-4 Part 2 configuration (visual object sequence, object, layer)
+    // is kept as stored; H.264 under its other codes still gives its sets.
+    const Bytes config{0, 0, 1, 0xB0, 1, 0, 0, 1, 0xB5, 0x89, 0x13, 0, 0, 1, 0, 0, 0, 1, 0x20, 0, 0xC4, 0x88};
+    const Bytes avcc{1, 0x64, 0, 0x1F, 0xFF, 0xE1, 0, 3, 0x67, 0x64, 0x1F, 1, 0, 2, 0x68, 0xEE};
+    const Bytes sets{0, 0, 0, 1, 0x67, 0x64, 0x1F, 0, 0, 0, 1, 0x68, 0xEE};
+    struct Case {
+        const char *name;
+        uint32_t fourcc;
+        const Bytes &extra;
+        Bytes expected;
+    } const cases[] = {
+        {"MP4V", 0x5634504D, config, config},
+        {"FMP4", 0x34504D46, config, config},
+        {"avc1", 0x31637661, avcc, sets},
+        {"H264 with Annex B sets", 0x34363248, sets, sets},
+        {"MP4V too long to keep", 0x5634504D, Bytes(113, 7), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes header = headerWith(
+            [&](ByteWriter &w) {
+                fileProperties(w, 3200);
+                videoStream(w, 1, c.extra, c.fourcc);
+            },
+            2);
+        asf::AsfHeader h;
+        std::string error;
+        ASSERT_TRUE(asf::parseHeaderObject({header.data(), header.size()}, h, error)) << error;
+        ASSERT_EQ(h.streams.size(), 1u);
+        const ASF_VIDEO_PARAMS &v = h.streams[0].video;
+        EXPECT_EQ(Bytes(v.codec_data, v.codec_data + v.codec_data_size), c.expected);
+    }
 }
 
 TEST(HeaderParser, ReadsStreamsAndSkipsWhatItDoesNotKnow)

@@ -1,6 +1,7 @@
-// A recording written by a general-purpose ASF writer (ffmpeg's, H.264 from
-// libx264): its parameter sets sit once in the stream header, never before the
-// key frames. It plays, seeks and snapshots like a recorder's own file.
+// Recordings written by a general-purpose ASF writer (ffmpeg's): H.264 from
+// libx264 with its parameter sets once in the stream header, never before the
+// key frames, and MPEG-4 Part 2 with its configuration in the header only. They
+// play, seek and snapshot like a recorder's own file.
 #include "../TempDir.h"
 #include "OrxRun.h"
 
@@ -21,15 +22,20 @@ using orxtest::slurp;
 
 constexpr int kPictures = 150; // 6 s at 25 a second, a key frame each second
 
-class ForeignAsf : public ::testing::Test {
+// The video encoders of the recordings, as ffmpeg arguments.
+const char *const kEncoders[] = {
+    "-c:v libx264 -preset ultrafast -g 25 -bf 0 -pix_fmt yuv420p",
+    "-c:v mpeg4 -flags +global_header -g 25 -bf 0 -q:v 3",
+};
+
+class ForeignAsf : public ::testing::TestWithParam<const char *> {
 protected:
     void SetUp() override
     {
         recording = dir.path() / "2024-05-12" / "F08000000c100.asf";
         fs::create_directories(recording.parent_path());
         const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -frames:v " +
-                                    std::to_string(kPictures) +
-                                    " -c:v libx264 -preset ultrafast -g 25 -bf 0 -pix_fmt yuv420p -f asf " +
+                                    std::to_string(kPictures) + " " + GetParam() + " -f asf " +
                                     quote(recording.string());
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
@@ -54,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(ForeignAsf, PlaysEveryPictureInOrder)
+TEST_P(ForeignAsf, PlaysEveryPictureInOrder)
 {
     const CliResult r = run("play " + quote(recording.string()) + " --headless");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -64,7 +70,7 @@ TEST_F(ForeignAsf, PlaysEveryPictureInOrder)
         EXPECT_EQ(stamps[i], 1000 + 40000 * static_cast<long long>(i)) << "picture " << i;
 }
 
-TEST_F(ForeignAsf, SeeksAndSnapshotsTheRightPicture)
+TEST_P(ForeignAsf, SeeksAndSnapshotsTheRightPicture)
 {
     // Play from second 3 starts at the key frame before it.
     CliResult r = run("play " + quote(recording.string()) + " --headless --from 3");
@@ -91,3 +97,5 @@ TEST_F(ForeignAsf, SeeksAndSnapshotsTheRightPicture)
     const double psnr = std::atof(text.c_str() + at + 8);
     EXPECT_GE(psnr, 35.0) << text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Encoders, ForeignAsf, ::testing::ValuesIn(kEncoders));

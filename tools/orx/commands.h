@@ -14,6 +14,11 @@ int FramesCommand(const std::vector<std::string> &args);
 int PlayCommand(const std::vector<std::string> &args);
 int SnapshotCommand(const std::vector<std::string> &args);
 int ConvertCommand(const std::vector<std::string> &args);
+int IndexCommand(const std::vector<std::string> &args);
+// play on a folder or disk: the multi-file engine.
+bool NamesFolder(const std::vector<std::string> &args);
+int FolderPlayCommand(const std::vector<std::string> &args);
+int FolderSnapshotCommand(const std::vector<std::string> &args);
 
 } // namespace orx
 

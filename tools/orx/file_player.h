@@ -29,6 +29,8 @@ public:
     // Time stamp (us from the start of the recording) of the frame last decoded;
     // -1 before the first.
     int64_t LastFrameUs() const { return m_nLastFrameUs; }
+    // The recording's start (its day folder's date and its name's time).
+    const PlayTime &StartTime() const { return m_start; }
 
 private:
     static void OnFrame(void *user, const void *info, const char *name, uint32_t channelWord, uint32_t tagBase);

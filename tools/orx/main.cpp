@@ -32,10 +32,23 @@ const char kHelp[] =
     "      each timed by its place in its channel times the frame interval.\n"
     "  play FILE --headless [--from SECONDS] [--until SECONDS]\n"
     "      play through the decoder library into a window without a screen: one line per\n"
-    "      picture shown (ms since the start of play, frame time stamp in us, channel),\n"
-    "      play-information messages as lines starting with '#'.\n"
+    "      picture shown (ms since the start of play, frame time stamp in us, channel, the\n"
+    "      frame's date and time), play-information messages as lines starting with '#'.\n"
+    "  play DIR --headless [--at \"YYYY-MM-DD hh:mm:ss\"] [--speed N] [--channels LIST]\n"
+    "           [--until SECONDS]\n"
+    "      play a recording folder or disk, up to four channels in step: one line per\n"
+    "      picture (ms since the start of play, frame time in us since 1970, channel 1-4, the\n"
+    "      frame's date and time); play information as lines starting with '#'.\n"
     "  snapshot FILE --at SECONDS -o OUT.bmp [--channel N]\n"
     "      write the picture shown at that moment as a BMP.\n"
+    "  index DIR [--list] [--grouped]\n"
+    "      build \"index0.conf\" of a recording folder (a read-only one gets it in the cache\n"
+    "      folder) and print a header line, then one line per channel file: start, end,\n"
+    "      kind, channel, path (tab-separated). --list reads the folder's index without\n"
+    "      building it; --grouped prints one line per recording period as applications\n"
+    "      list them (start, end, kind, path of its first channel).\n"
+    "  snapshot DIR --at \"YYYY-MM-DD hh:mm:ss\" -o OUT.jpg|OUT.bmp [--channel N]\n"
+    "      write the picture channel N (1-4) of a recording folder shows at that moment.\n"
     "  convert FILE -o OUT.avi [--no-audio] [--rate N]\n"
     "      convert a recording (.asf, .sgf, .stm, .atm, .mad, .car, .m65) to AVI: one file\n"
     "      per channel, channel n > 1 as OUT_n.avi; prints the files written. --rate writes\n"
@@ -73,8 +86,10 @@ int main(int argc, char **argv)
         if (command == "demo") return orx::DemoCommand(words);
         if (command == "info") return orx::InfoCommand(words);
         if (command == "frames") return orx::FramesCommand(words);
-        if (command == "play") return orx::PlayCommand(words);
-        if (command == "snapshot") return orx::SnapshotCommand(words);
+        if (command == "play") return orx::NamesFolder(words) ? orx::FolderPlayCommand(words) : orx::PlayCommand(words);
+        if (command == "snapshot")
+            return orx::NamesFolder(words) ? orx::FolderSnapshotCommand(words) : orx::SnapshotCommand(words);
+        if (command == "index") return orx::IndexCommand(words);
         if (command == "convert") return orx::ConvertCommand(words);
         throw orx::UsageError("unknown command \"" + command + "\" (orx --help lists them)");
     } catch (const orx::UsageError &e) {

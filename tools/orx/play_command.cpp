@@ -1,11 +1,15 @@
 // orx play FILE --headless [--from SECONDS] [--until SECONDS]
 // Plays a recording through the library's exports into a window without a
 // screen. Prints one line per presented picture: milliseconds since the start
-// of play, the frame's time stamp in microseconds, the channel (tab-separated);
-// and each play-information message as a line starting with '#'.
+// of play, the frame's time stamp in microseconds, the channel, the frame's date
+// and time (tab-separated); and each play-information message as a line
+// starting with '#'.
 #include "args.h"
 #include "commands.h"
 #include "file_player.h"
+#include "recording_input.h"
+
+#include "recording/PlayTime.h"
 
 #include "ql/window.h"
 
@@ -86,8 +90,11 @@ private:
             self->Finish();
             return;
         }
-        std::printf("%lld\t%lld\t%d\n", static_cast<long long>(self->ElapsedMs()), static_cast<long long>(stamp),
-                    self->m_channel);
+        // The frame's date and time: the recording's start and the time stamp.
+        const PlayTime at =
+            PlayTimeFromSeconds(PlayTimeToSeconds(self->m_player.StartTime()) + (stamp > 0 ? stamp / 1000000 : 0));
+        std::printf("%lld\t%lld\t%d\t%s\n", static_cast<long long>(self->ElapsedMs()), static_cast<long long>(stamp),
+                    self->m_channel, FormatPlayTime(at).c_str());
     }
 
     const FilePlayer &m_player;

@@ -44,7 +44,8 @@ typedef struct ASF_VIDEO_PARAMS {
     uint32_t fourcc;           /* 8: compression, first character in the lowest byte ("H264") */
     uint16_t bit_count;        /* 12: bits per pixel of the format record, 24 when 0 */
     uint16_t codec_data_size;  /* 14: bytes used in codec_data */
-    uint8_t codec_data[112];   /* 16: H.264 parameter sets (SPS, PPS) with Annex-B start codes */
+    uint8_t codec_data[112];   /* 16: H.264 ("H264", "AVC1", "X264"): parameter sets (SPS, PPS) with
+                                  Annex-B start codes; other codecs: the format's extra data as stored */
 } ASF_VIDEO_PARAMS;
 
 /* Audio stream parameters (24 bytes). */

@@ -186,9 +186,22 @@ int ChannelVideo::showPicture(const uint8_t *uyvy, int width, int height)
     return presentLocked();
 }
 
+void ChannelVideo::setMpeg4Config(const uint8_t *data, size_t length)
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    m_mpeg4Config.assign(data, data + (data ? length : 0));
+}
+
 int ChannelVideo::showMpeg4(const uint8_t *data, size_t length, bool keyFrame, bool present)
 {
     std::lock_guard<std::mutex> lock(m_pictureLock);
+    if (keyFrame && !m_mpeg4Ready && !m_mpeg4Config.empty()) {
+        // Set up on the stream header's configuration followed by the key frame.
+        m_mpeg4Joined.assign(m_mpeg4Config.begin(), m_mpeg4Config.end());
+        m_mpeg4Joined.insert(m_mpeg4Joined.end(), data, data + length);
+        data = m_mpeg4Joined.data();
+        length = m_mpeg4Joined.size();
+    }
     auto decode = [&]() { return m_mpeg4Ready && m_mpeg4->Decode(data, length) == 1; };
     bool decoded = decode();
     if (!decoded && keyFrame) {

@@ -46,6 +46,9 @@ public:
     // H.264 parameter sets from a recording's stream header (Annex B); kept for
     // every decoder instance this channel creates.
     void setH264ParameterSets(const uint8_t *data, size_t length);
+    // MPEG-4 Part 2 configuration headers from a recording's stream header:
+    // put before a key frame that has none when the decoder is set up on it.
+    void setMpeg4Config(const uint8_t *data, size_t length);
     // Decodes one MPEG-4 frame (a key frame re-opens the decoder when needed).
     int showMpeg4(const uint8_t *data, size_t length, bool keyFrame, bool present = true);
     // A key frame announced a new picture format: the next key frame sets the
@@ -84,6 +87,8 @@ private:
     std::recursive_mutex &m_libraryLock;
     std::unique_ptr<CH264> m_h264;
     std::vector<uint8_t> m_h264Sets; // under m_pictureLock
+    std::vector<uint8_t> m_mpeg4Config; // under m_pictureLock
+    std::vector<uint8_t> m_mpeg4Joined; // configuration + key frame, under m_pictureLock
     std::unique_ptr<Mpeg4Decoder> m_mpeg4;
     bool m_mpeg4Ready = false;
 

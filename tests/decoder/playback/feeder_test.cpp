@@ -281,6 +281,13 @@ TEST(Feeder, FollowerPushesUpToTheSyncTimeWithoutPacing)
     p.feeder.SetSyncTime(1000000 + 40000 * 35);
     p.feeder.Turn(2000);
     EXPECT_EQ(p.sink.video.back().number, 35u);
+
+    // Moved back (a seek): the follower reads up to the new sync time at once.
+    p.source.SeekToFrame(5);
+    p.feeder.ResetEnd();
+    p.feeder.SetSyncTime(1000000 + 40000 * 10);
+    p.feeder.Turn(3000);
+    EXPECT_EQ(p.sink.video.back().number, 10u);
 }
 
 TEST(Feeder, ThreadStartsAndStops)

@@ -79,6 +79,8 @@ protected:
         return gaps[gaps.size() / 2];
     }
 
+    void StepThroughForeignRecording(const char *encoder);
+
     static fs::path s_dir;
     static std::string s_path;
     MarkWindow window;
@@ -414,12 +416,22 @@ TEST_F(FileEngineTest, PausingTheSoundDropsTheDecodedSound)
 
 TEST_F(FileEngineTest, ParameterSetsOnlyInTheStreamHeaderStepBackAndForth)
 {
-    // ffmpeg's ASF writer keeps the H.264 parameter sets in the header only.
+    // ffmpeg's ASF writer keeps the H.264 parameter sets, or the MPEG-4
+    // configuration, in the header only.
+    for (const char *encoder : {"-c:v libx264 -preset ultrafast -g 25 -bf 0 -pix_fmt yuv420p",
+                                "-c:v mpeg4 -flags +global_header -g 25 -bf 0"}) {
+        SCOPED_TRACE(encoder);
+        StepThroughForeignRecording(encoder);
+    }
+}
+
+void FileEngineTest::StepThroughForeignRecording(const char *encoder)
+{
     const fs::path path = s_dir / "2024-03-05" / "F12100000c1n.asf";
-    const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -frames:v 100 "
-                                "-c:v libx264 -preset ultrafast -g 25 -bf 0 -pix_fmt yuv420p -f asf '" +
-                                path.string() + "'";
+    const std::string command = std::string("ffmpeg -v error -y -f lavfi -i testsrc=size=352x288:rate=25 -frames:v 100 ") +
+                                encoder + " -f asf '" + path.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    window.clear();
     CAVFileProce engine;
     int count = 1;
     ASSERT_EQ(engine.OpenEx(path.c_str(), &count), 1);
