@@ -37,3 +37,19 @@ function(orx_add_fuzzer name)
     add_test(NAME ${name}_corpus COMMAND ${name}_replay ${F_CORPUS})
   endif()
 endfunction()
+
+# orx_add_qt_test(NAME SOURCES ... LIBS ... [ENV ...])
+# A Qt Test program (QTEST_MAIN) for the applications' widgets and logic; runs
+# on the offscreen platform with a private configuration folder.
+function(orx_add_qt_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Threads::Threads)
+  target_compile_definitions(${name} PRIVATE ORX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             ORX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;ORX_DATA_DIR=${ORX_STAGE_DATA_DIR};${T_ENV}"
+    TIMEOUT 900)
+endfunction()

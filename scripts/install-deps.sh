@@ -16,6 +16,9 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei unifont
   # configuration, network, web, crypto
   libpugixml-dev libasio-dev libcurl4-openssl-dev libssl-dev
+  # desktop applications, their headless tests and screenshots
+  qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth
+  shared-mime-info desktop-file-utils
 )
 
 missing=()

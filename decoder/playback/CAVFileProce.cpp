@@ -241,7 +241,9 @@ int32_t CAVFileProce::Close()
         StopPlay();
     // Joined here whether playing or not; the feeder never takes m_lock.
     m_feeder.reset();
+    // The frame timers reach the older-recording feeder: stopped (joined) first.
     m_bTimersRun = false;
+    StopTimers();
     m_legacyFeeder.reset();
     m_legacy.reset();
     m_stepper.reset();

@@ -10,7 +10,8 @@
 // under 1000 ppm at every speed.
 //
 // Usage: bench_play_clock [--seconds N] (default 600: ten minutes of recording)
-#include "gen/recording_writer.h"
+#include "LongRecording.h"
+
 #include "playback/CAVFileProce.h"
 #include "recording/CQLAsfFile.h"
 #include "recording/MediaFrame.h"
@@ -183,28 +184,9 @@ void PushLive(const std::string &path)
 
 int main(int argc, char **argv)
 {
-    double seconds = 600;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--seconds") == 0)
-            seconds = std::atof(argv[++i]);
-    if (!(seconds >= 5)) {
-        std::fprintf(stderr, "usage: bench_play_clock [--seconds N] (N >= 5)\n");
-        return 2;
-    }
-    char dir[] = "/tmp/orx-clock-bench-XXXXXX";
-    if (!mkdtemp(dir))
-        return 1;
-    const std::string path = std::string(dir) + "/2024-05-12/F08000000c100.asf";
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    recgen::RecordingPlan plan;
-    plan.path = path;
-    plan.durationSeconds = seconds;
-    plan.startUnixSeconds = 1715500800;
-    std::printf("writing a %.0f s recording (352x288, 25 pictures a second)...\n", seconds);
-    recgen::WriteRecording(plan);
+    const bench::LongRecording recording(argc, argv, "bench_play_clock");
     for (int speed = 0; speed <= 2; ++speed)
-        PlayFile(path, speed, seconds);
-    PushLive(path);
-    std::filesystem::remove_all(dir);
+        PlayFile(recording.Path(), speed, recording.Seconds());
+    PushLive(recording.Path());
     return 0;
 }

@@ -8,8 +8,9 @@
 // second, the ring's fill bounded.
 //
 // Usage: bench_play_sound [--seconds N] (default 600)
+#include "LongRecording.h"
+
 #include "audio/WaveOutDevice.h"
-#include "gen/recording_writer.h"
 #include "playback/CAVFileProce.h"
 #include "stream/CChDecoder.h"
 
@@ -51,29 +52,12 @@ struct Surface {
 
 int main(int argc, char **argv)
 {
-    double seconds = 600;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--seconds") == 0)
-            seconds = std::atof(argv[++i]);
-    if (!(seconds >= 5)) {
-        std::fprintf(stderr, "usage: bench_play_sound [--seconds N] (N >= 5)\n");
-        return 2;
-    }
-    char dir[] = "/tmp/orx-sound-bench-XXXXXX";
-    if (!mkdtemp(dir))
-        return 1;
-    const std::string path = std::string(dir) + "/2024-05-12/F08000000c100.asf";
-    const std::string played = std::string(dir) + "/played.raw";
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const bench::LongRecording recording(argc, argv, "bench_play_sound");
+    const double seconds = recording.Seconds();
+    const std::string path = recording.Path();
+    const std::string played = recording.File("played.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
-
-    recgen::RecordingPlan plan;
-    plan.path = path;
-    plan.durationSeconds = seconds;
-    plan.startUnixSeconds = 1715500800;
-    std::printf("writing a %.0f s recording with sound...\n", seconds);
-    recgen::WriteRecording(plan);
 
     static const QL_WINDOW_OPS ops = {&Surface::post, &Surface::clientSize, &Surface::yuv, &Surface::present};
     QL_HWND window = ql_window_create(&ops, nullptr);
@@ -114,6 +98,5 @@ int main(int argc, char **argv)
                 seconds, soundSeconds, (soundSeconds / seconds - 1) * 100, static_cast<long long>(blocks),
                 static_cast<long long>(underrunsAfterStart), static_cast<long long>(mostQueued),
                 double(mostQueued) / bytesPerSecond);
-    std::filesystem::remove_all(dir);
     return 0;
 }
