@@ -37,7 +37,7 @@ ButtonArt Art(Glyph glyph, qreal box, qreal stroke)
     return art;
 }
 
-ButtonArt Transport(Glyph glyph) { return Art(glyph, 18, 2); }
+ButtonArt Transport(Glyph glyph) { return Art(glyph, 16, 2); } // one grid unit a pixel: crisp at 1x
 ButtonArt Small(Glyph glyph) { return Art(glyph, 14, 2); }
 ButtonArt WindowButton(Glyph glyph) { return Art(glyph, 11, 1.5); }
 ButtonArt MenuItem(Glyph glyph) { return Art(glyph, 12, 1.5); }

@@ -64,8 +64,8 @@ GlyphShape ShapeOf(Glyph glyph)
     switch (glyph) {
     case Glyph::Play: s.solid = Polygon({{5, 3.5}, {13, 8}, {5, 12.5}}); break;
     case Glyph::Pause:
-        s.solid = Polygon({{4.5, 3.5}, {6, 3.5}, {6, 12.5}, {4.5, 12.5}});
-        s.solid.addPath(Polygon({{10, 3.5}, {11.5, 3.5}, {11.5, 12.5}, {10, 12.5}}));
+        s.solid = Polygon({{4, 4}, {5.5, 4}, {5.5, 12}, {4, 12}});
+        s.solid.addPath(Polygon({{10.5, 4}, {12, 4}, {12, 12}, {10.5, 12}}));
         break;
     case Glyph::Stop: s.solid = Polygon({{4, 4}, {12, 4}, {12, 12}, {4, 12}}); break;
     case Glyph::Rewind:
