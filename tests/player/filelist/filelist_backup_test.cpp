@@ -20,6 +20,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 using namespace orx::player;
 using filelisttest::FakeHandle;
@@ -48,6 +49,19 @@ class FakeSink : public MessageSink {
 public:
     std::vector<std::string> messages;
     void ShowMessage(const std::string &text) override { messages.push_back(text); }
+};
+
+// Runs the work on a thread of its own, as the window's runner does.
+class ThreadRunner : public WorkRunner {
+public:
+    std::vector<std::string> texts;
+    bool Run(const std::string &text, const std::function<bool()> &work) override
+    {
+        texts.push_back(text);
+        bool result = false;
+        std::thread([&] { result = work(); }).join();
+        return result;
+    }
 };
 
 std::string slurp(const fs::path &p)
@@ -194,7 +208,10 @@ void FileBackupTest::copiesTheSelectionAndRemembersTheFolder()
     QVERIFY(f.list.Click(3, ClickKind::Toggle)); // 08:00
     f.chooser.answer = "/media/usb/backup";
     std::string backupPath = "/old";
-    QCOMPARE(f.backup.Run({1, "/disk/", FakeHandle()}, backupPath, config), BackupResult::Succeeded);
+    ThreadRunner runner;
+    CFileBackup backup(f.controller, f.library, f.chooser, f.sink, &runner);
+    QCOMPARE(backup.Run({1, "/disk/", FakeHandle()}, backupPath, config), BackupResult::Succeeded);
+    QCOMPARE(runner.texts, std::vector<std::string>{"/media/usb/backup"}); // the copy went through the runner
     QCOMPARE(f.chooser.titles, std::vector<std::string>{"2 files is selected"});
     QCOMPARE(f.library.Calls(), (std::vector<std::string>{"select h 0 0", "select h 36000 1", "select h 28800 1",
                                                           "copy h /media/usb/backup"}));
@@ -244,7 +261,10 @@ void FileBackupTest::singleFileIsCopiedWhole()
     Fixture f;
     f.chooser.answer = (dir.path() / "usb").string();
     std::string backupPath;
-    QCOMPARE(f.backup.Run({3, source.string(), nullptr}, backupPath, config), BackupResult::Succeeded);
+    ThreadRunner runner;
+    CFileBackup backup(f.controller, f.library, f.chooser, f.sink, &runner);
+    QCOMPARE(backup.Run({3, source.string(), nullptr}, backupPath, config), BackupResult::Succeeded);
+    QCOMPARE(runner.texts.size(), size_t(1));
     QCOMPARE(f.chooser.titles, std::vector<std::string>{"one files is selected"});
     QCOMPARE(f.sink.messages, std::vector<std::string>{"Backup success!"});
     const fs::path copy = dir.path() / "usb" / "F08000000c100.asf";

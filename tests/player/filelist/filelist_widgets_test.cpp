@@ -6,6 +6,7 @@
 #include "FakeIndexLibrary.h"
 #include "FileAlarmTypeSet.h"
 #include "FileListController.h"
+#include "QtBackupUi.h"
 #include "FileListPalette.h"
 
 #include "orx/common/LanguageX.h"
@@ -19,6 +20,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace orx::player;
@@ -64,6 +67,7 @@ private slots:
     void dialogSelectAll();
     void dialogCancelStoresNothing();
     void editingTheTypesReachesTheController();
+    void workRunnerKeepsTheWindowResponsive();
 };
 
 void FileListWidgetsTest::headingsFromThePack()
@@ -368,6 +372,34 @@ void FileListWidgetsTest::editingTheTypesReachesTheController()
     QVERIFY(CFileAlarmTypeSet::EditAlarmTypes(controller, nullptr, nullptr));
     QVERIFY(!controller.Filter().alarmTypes.IsEnabled(3011));
     QVERIFY(controller.Filter().alarmTypes.IsEnabled(3012));
+}
+
+void FileListWidgetsTest::workRunnerKeepsTheWindowResponsive()
+{
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QtWorkRunner runner(&window, "Backup");
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    std::atomic<bool> release{false};
+    const std::thread::id gui = std::this_thread::get_id();
+    std::thread::id ran;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(ticks >= 3); // the window's timers run while the work waits
+        release = true;
+    });
+    const bool result = runner.Run("/media/usb", [&] {
+        ran = std::this_thread::get_id();
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    });
+    QVERIFY(result);
+    QVERIFY(ran != gui);
+    QVERIFY(!runner.Run("/media/usb", [] { return false; }));
 }
 
 QTEST_MAIN(FileListWidgetsTest)
