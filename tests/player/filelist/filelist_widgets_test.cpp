@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -259,8 +260,15 @@ void FileListWidgetsTest::tooltips()
         return help.isAccepted();
     };
     QVERIFY(tipAt(rowPoint(4)));
-    QVERIFY(tipAt(QPoint(10, 5)));
-    QVERIFY(tipAt(rowPoint(20)));
+    QVERIFY(QToolTip::text().contains("2024-05-12 09:00:00 - 2024-05-12 09:01:00"));
+    QVERIFY(QToolTip::text().contains("/sd/2024-05-12/F9"));
+    QVERIFY(QToolTip::text().contains("Normal"));
+    QVERIFY(tipAt(rowPoint(6)));
+    QCOMPARE(QToolTip::text(), QString("2024-05-13"));
+    QVERIFY(tipAt(QPoint(150, 5)));
+    QCOMPARE(QToolTip::text(), QString("Start Time"));
+    QVERIFY(tipAt(rowPoint(20))); // below the rows: no tip
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 void FileListWidgetsTest::dialogShowsTheTypes()
