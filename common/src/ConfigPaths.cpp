@@ -109,6 +109,12 @@ std::string LanguageDir()
     return data.empty() ? std::string() : data + "lang/";
 }
 
+std::string PictureDir()
+{
+    std::string data = DataDir();
+    return data.empty() ? std::string() : data + "Picture/";
+}
+
 std::string ConfigFilePath()
 {
     std::string dir = ConfigDir();

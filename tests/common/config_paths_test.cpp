@@ -81,6 +81,7 @@ TEST(ConfigPaths, DataFolderOverrideAndBuildTreeFallback)
     EnvOverride data("ORX_DATA_DIR", dir.path().string().c_str());
     EXPECT_EQ(DataDir(), dir.path().string() + "/");
     EXPECT_EQ(LanguageDir(), dir.path().string() + "/lang/");
+    EXPECT_EQ(PictureDir(), dir.path().string() + "/Picture/");
 }
 
 TEST(ConfigPaths, FirstStartCopiesTheDefaultAndLaterStartsKeepTheUsersFile)

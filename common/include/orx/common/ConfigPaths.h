@@ -4,7 +4,8 @@
 // else $XDG_CONFIG_HOME/ORX, else ~/.config/ORX. Both applications share the
 // ORX_Player.xml there, created on first start from the installed default.
 //
-// The data folder holds lang/ (language packs) and config/ (defaults). It is
+// The data folder holds lang/ (language packs), config/ (defaults) and
+// Picture/ (the generated skin pictures). It is
 // the first of: $ORX_DATA_DIR, the installed data folder, ../share/orx beside
 // the running executable, the source tree's resources/ (build tree runs).
 #ifndef ORX_COMMON_CONFIGPATHS_H
@@ -18,6 +19,7 @@ namespace orx {
 std::string ConfigDir();
 std::string DataDir();
 std::string LanguageDir(); // DataDir() + "lang/"
+std::string PictureDir();  // DataDir() + "Picture/": the skin pictures
 
 // ConfigDir() + ORX_Player.xml.
 std::string ConfigFilePath();

@@ -40,6 +40,7 @@ namespace orx::text {
     X(kListStartTime, 203)                                                                                              \
     X(kListType, 204)                                                                                                   \
     X(kListEndTime, 205)                                                                                                \
+    X(kOpenLocationFailed, 60101)                                                                                       \
     /* client: devices, preview, remote playback, download */                                                          \
     X(kErrorCaption, 10001)                                                                                             \
     X(kClientNoticeCaption, 10003)                                                                                      \
