@@ -42,6 +42,23 @@ void drawTabular(QPainter &painter, const QRect &rect, const QString &text)
     }
 }
 
+// Draws `text` centred in `cell`; a text too wide is drawn up to two points
+// smaller before it is shortened with an ellipsis (the tooltip has it whole).
+void drawFittedText(QPainter &painter, const QRect &cell, const QString &text)
+{
+    const int room = cell.width() - 4;
+    QFont font = painter.font();
+    const qreal size = font.pointSizeF();
+    for (qreal smaller = size; smaller >= size - 2 && smaller > 5; smaller -= 0.5) {
+        font.setPointSizeF(smaller);
+        if (QFontMetrics(font).horizontalAdvance(text) <= room) break;
+    }
+    painter.save();
+    painter.setFont(font);
+    painter.drawText(cell, Qt::AlignCenter, QFontMetrics(font).elidedText(text, Qt::ElideRight, room));
+    painter.restore();
+}
+
 void drawFramedCell(QPainter &painter, const QRect &cell)
 {
     painter.save();
@@ -169,8 +186,7 @@ void CDatetimeFileListCtrl::paintRow(QPainter &painter, const CDatetimeFileItem 
     painter.setPen(text);
     drawTabular(painter, start, qs(TimeText(row.startFields)));
     drawTabular(painter, end, qs(TimeText(row.endFields)));
-    const QFontMetrics metrics(painter.font());
-    painter.drawText(type, Qt::AlignCenter, metrics.elidedText(qs(row.typeText), Qt::ElideRight, type.width() - 4));
+    drawFittedText(painter, type, qs(row.typeText));
 }
 
 void CDatetimeFileListCtrl::paintEvent(QPaintEvent *)
@@ -240,6 +256,14 @@ void CDatetimeFileListCtrl::mouseDoubleClickEvent(QMouseEvent *event)
         emit playRequested();
     }
     event->accept();
+}
+
+void CDatetimeFileListCtrl::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
 QString CDatetimeFileListCtrl::toolTipAt(const QPoint &viewportPoint) const

@@ -1,5 +1,6 @@
 #include "FileAlarmTypeSet.h"
 
+#include "FileListController.h"
 #include "FileListTexts.h"
 
 #include "orx/common/TextIds.h"
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orx::player {
 
@@ -52,7 +55,8 @@ CFileAlarmTypeSet::CFileAlarmTypeSet(AlarmTypeSet &types, const orx::CLanguageX 
     }
     // Room for both columns, the frame and a vertical scroll bar.
     m_list->setMinimumWidth(kEnabledColumnWidth + kNameColumnWidth + 2 * m_list->frameWidth() + 24);
-    m_list->setMinimumHeight(12 * m_list->sizeHintForRow(0) + m_list->header()->sizeHint().height());
+    m_list->setMinimumHeight(16 * std::max(1, m_list->sizeHintForRow(0)) + m_list->header()->sizeHint().height() +
+                             2 * m_list->frameWidth());
 
     m_selectAll = new QCheckBox(qs(PackText(language, t::kAlarmSelectAll, "Select all")), this);
     m_selectAll->setObjectName(QStringLiteral("selectAll"));
@@ -95,6 +99,16 @@ void CFileAlarmTypeSet::setAllRows(bool checked)
 {
     for (int row = 0; row < m_list->topLevelItemCount(); ++row)
         SetRowChecked(row, checked);
+}
+
+bool CFileAlarmTypeSet::EditAlarmTypes(CFileListController &controller, const orx::CLanguageX *language,
+                                       QWidget *parent)
+{
+    AlarmTypeSet types = controller.Filter().alarmTypes;
+    CFileAlarmTypeSet dialog(types, language, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    controller.SetAlarmTypes(types);
+    return true;
 }
 
 void CFileAlarmTypeSet::accept()

@@ -17,6 +17,8 @@ class CLanguageX;
 
 namespace orx::player {
 
+class CFileListController;
+
 class CFileAlarmTypeSet : public QDialog {
     Q_OBJECT
 
@@ -30,6 +32,10 @@ public:
     // One row per entry of `types`; OK writes the rows' marks back into it,
     // Cancel leaves it as it was. `types` must outlive the dialog.
     CFileAlarmTypeSet(AlarmTypeSet &types, const orx::CLanguageX *language, QWidget *parent = nullptr);
+
+    // "Alarm" (1224) became checked: shows the dialog modally over `parent` and
+    // stores the types in the controller on OK. True when OK was pressed.
+    static bool EditAlarmTypes(CFileListController &controller, const orx::CLanguageX *language, QWidget *parent);
 
     QTreeWidget *List() const { return m_list; }
     QCheckBox *SelectAllBox() const { return m_selectAll; }

@@ -37,9 +37,14 @@ void storeWhenDifferent(const std::string &value, std::string &backupPath, const
 } // namespace
 
 CFileBackup::CFileBackup(CFileListController &list, IndexLibrary &library, FolderChooser &chooser,
-                         MessageSink &messages)
-    : m_list(list), m_library(library), m_chooser(chooser), m_messages(messages)
+                         MessageSink &messages, WorkRunner *runner)
+    : m_list(list), m_library(library), m_chooser(chooser), m_messages(messages), m_runner(runner)
 {
+}
+
+bool CFileBackup::runCopy(const std::string &text, const std::function<bool()> &work)
+{
+    return m_runner ? m_runner->Run(text, work) : work();
 }
 
 std::string CFileBackup::FileNameOf(const std::string &location)
@@ -77,7 +82,8 @@ BackupResult CFileBackup::backupFile(const BackupTarget &target, std::string &ba
         return BackupResult::Cancelled;
     const std::string name = FileNameOf(target.location);
     const std::string destination = folder + (isSeparator(folder.back()) ? "" : "/") + name;
-    const bool copied = !name.empty() && CopyFileReplacing(target.location, destination);
+    const std::string source = target.location;
+    const bool copied = !name.empty() && runCopy(destination, [&] { return CopyFileReplacing(source, destination); });
     storeWhenDifferent(destination, backupPath, configFile);
     return report(copied);
 }
@@ -100,7 +106,9 @@ BackupResult CFileBackup::backupSelection(const BackupTarget &target, std::strin
     std::string folder;
     if (!m_chooser.ChooseFolder(title, ChooserStart(backupPath), &folder) || folder.empty())
         return BackupResult::Cancelled;
-    const bool copied = m_library.CopySelectToDir(target.handle, folder) == 1;
+    IndexLibrary &library = m_library;
+    QL_HDECODER handle = target.handle;
+    const bool copied = runCopy(folder, [&] { return library.CopySelectToDir(handle, folder) == 1; });
     storeWhenDifferent(folder, backupPath, configFile);
     return report(copied);
 }

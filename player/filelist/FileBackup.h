@@ -2,13 +2,15 @@
 // picks. The folder chooser and the message box are interfaces the window
 // supplies (QtBackupUi.h), so the flow runs without a screen in tests.
 //
-// Threading: the window thread. The copy runs inside Run.
+// Threading: the window thread. Run returns when the copy has finished; the
+// copy itself runs where the WorkRunner puts it.
 #ifndef ORX_PLAYER_FILELIST_FILEBACKUP_H
 #define ORX_PLAYER_FILELIST_FILEBACKUP_H
 
 #include "FileListController.h"
 #include "IndexLibrary.h"
 
+#include <functional>
 #include <string>
 
 namespace orx::player {
@@ -26,6 +28,15 @@ public:
     virtual void ShowMessage(const std::string &text) = 0;
 };
 
+// Runs the copy. The window's runner keeps the window responsive meanwhile
+// (QtWorkRunner); without one the copy runs in the caller.
+class WorkRunner {
+public:
+    virtual ~WorkRunner() = default;
+    // Runs `work` to its end and returns its result; `text` says what is being done.
+    virtual bool Run(const std::string &text, const std::function<bool()> &work) = 0;
+};
+
 enum class BackupResult { NothingSelected, NoHandle, Cancelled, Succeeded, Failed };
 
 struct BackupTarget {
@@ -36,7 +47,9 @@ struct BackupTarget {
 
 class CFileBackup {
 public:
-    CFileBackup(CFileListController &list, IndexLibrary &library, FolderChooser &chooser, MessageSink &messages);
+    // `runner` may be null: the copy then runs inside Run.
+    CFileBackup(CFileListController &list, IndexLibrary &library, FolderChooser &chooser, MessageSink &messages,
+                WorkRunner *runner = nullptr);
 
     // Mode 3: copies the file into the chosen folder under its own name. Other
     // modes: hands the list's selection to the library and copies it with
@@ -55,11 +68,13 @@ private:
     BackupResult backupFile(const BackupTarget &target, std::string &backupPath, const std::string &configFile);
     BackupResult backupSelection(const BackupTarget &target, std::string &backupPath, const std::string &configFile);
     BackupResult report(bool succeeded);
+    bool runCopy(const std::string &text, const std::function<bool()> &work);
 
     CFileListController &m_list;
     IndexLibrary &m_library;
     FolderChooser &m_chooser;
     MessageSink &m_messages;
+    WorkRunner *m_runner;
 };
 
 } // namespace orx::player
