@@ -2,5 +2,5 @@
 
 int main(int argc, char **argv)
 {
-    return orx::player::CClientApp().Run(argc, argv);
+    return orx::player::CClientApp::Run(argc, argv);
 }

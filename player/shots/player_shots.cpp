@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace orx::player;
@@ -79,7 +80,13 @@ int main(int argc, char **argv)
     ok &= Save(&window, out + "/player-fast" + suffix + ".png");
     window.Controller().Play();
     window.ShowSingleWindow(1);
-    Wait(1500);
+    for (int i = 0; i < 6; ++i) {
+        Wait(500);
+        if (std::getenv("ORX_SHOTS_DEBUG"))
+            std::printf("presents %llu %llu %llu %llu size %dx%d\n", (unsigned long long)window.Video(0).Surface().PresentCount(),
+                        (unsigned long long)window.Video(1).Surface().PresentCount(), (unsigned long long)window.Video(2).Surface().PresentCount(),
+                        (unsigned long long)window.Video(3).Surface().PresentCount(), window.Video(1).width(), window.Video(1).height());
+    }
     ok &= Save(&window, out + "/player-single" + suffix + ".png");
     window.ShowAllWindows();
 

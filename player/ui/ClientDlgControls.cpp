@@ -228,8 +228,12 @@ QWidget *CClientDlg::BuildTransport()
         });
     }
     gap();
+    // The layout buttons' pictures are "1".."5" themselves, "13", "14" pressed
+    // and disabled.
     for (int i = 0; i < 5; ++i) {
-        auto *b = button(1014 + i, QString::number(i + 1), false);
+        auto *b = button(1014 + i, QString(), false);
+        const QString name = QString::number(i + 1);
+        b->SetBitmaps(name, name + "3", name + "4");
         connect(b, &QAbstractButton::clicked, this, [this, i] { i < 4 ? ShowSingleWindow(i) : ShowAllWindows(); });
     }
     gap();
@@ -247,9 +251,6 @@ QWidget *CClientDlg::BuildTransport()
     row->addWidget(m_speedLabel);
     row->addStretch(1);
 
-    auto *speaker = new QLabel(bar);
-    speaker->setPixmap(orx::ui::CMyMenu::PictureIcon(QStringLiteral("Volume1")).pixmap(14, 14));
-    row->addWidget(speaker);
     m_volumeSlider = WithId(new orx::ui::CBitmapSlider(bar), 1113);
     m_volumeSlider->SetRange(0, 100);
     m_volumeSlider->SetThumbBitmaps(QStringLiteral("Volume1"), QStringLiteral("Volume3"), QStringLiteral("Volume4"));
