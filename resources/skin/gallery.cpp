@@ -119,7 +119,7 @@ QWidget *ControlsWindow()
 {
     auto *frame = new CSkinFrame;
     frame->setWindowTitle(QStringLiteral("ORX Player"));
-    frame->resize(760, 330);
+    frame->resize(800, 330);
     const int top = frame->TopBarHeight();
     int x = 8;
     for (const char *text : {"File", "Window", "Tool"}) {
