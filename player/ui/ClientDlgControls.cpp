@@ -16,6 +16,7 @@
 #include "orx/ui/ControlMessage.h"
 #include "orx/ui/Palette.h"
 #include "orx/ui/SkinSizes.h"
+#include "orx/ui/SkinStyle.h"
 #include "orx/ui/WidgetTranslation.h"
 
 #include <QButtonGroup>
@@ -368,7 +369,9 @@ void CClientDlg::ApplyStyle()
 {
     using namespace orx::ui::palette;
     const QString accent = orx::ui::Color(kAccent).name();
-    // The application's palette colours the controls; the speed text stands out.
+    // The application's palette colours the controls, the skin's style sheet
+    // shapes them; the speed text stands out.
+    setStyleSheet(orx::ui::SkinStyleSheet());
     m_speedLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; padding: 0 6px;").arg(accent));
 }
 
