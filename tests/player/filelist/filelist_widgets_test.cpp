@@ -10,6 +10,8 @@
 #include "FileListPalette.h"
 
 #include "orx/common/LanguageX.h"
+#include "orx/ui/CXListCtrl.h"
+#include "orx/ui/ControlId.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -281,7 +283,7 @@ void FileListWidgetsTest::dialogShowsTheTypes()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.windowTitle().toStdString(), pack(language, 135));
-    QTreeWidget *list = dialog.List();
+    orx::ui::CXListCtrl *list = dialog.List();
     QCOMPARE(list->topLevelItemCount(), 40);
     QCOMPARE(list->headerItem()->text(0).toStdString(), pack(language, 131));
     QCOMPARE(list->headerItem()->text(1).toStdString(), pack(language, 132));
@@ -292,11 +294,14 @@ void FileListWidgetsTest::dialogShowsTheTypes()
     QCOMPARE(dialog.SelectAllBox()->text().toStdString(), pack(language, 134));
     QCOMPARE(dialog.OkButton()->text().toStdString(), pack(language, 136));
     QCOMPARE(dialog.CancelButton()->text().toStdString(), pack(language, 137));
+    QCOMPARE(orx::ui::FindControl(&dialog, 1248), static_cast<QWidget *>(dialog.SelectAllBox()));
+    QCOMPARE(orx::ui::FindControl(&dialog, 1243), static_cast<QWidget *>(dialog.OkButton()));
     const std::vector<int> numbers = types.Numbers();
     for (int row = 0; row < 40; ++row) {
         const int number = numbers[size_t(row)];
         QCOMPARE(list->topLevelItem(row)->text(1).toStdString(), pack(language, number));
         QCOMPARE(dialog.IsRowChecked(row), number != 3020);
+        QCOMPARE(list->GetItemData(row), qint64(number));
     }
     // Every control is wide enough for its text.
     for (QWidget *w : {static_cast<QWidget *>(dialog.SelectAllBox()), static_cast<QWidget *>(dialog.OkButton()),
