@@ -190,6 +190,10 @@ bool CAVFileProce::TakeOpenedReader()
         m_reader.Close();
         return false;
     }
+    const int64_t startS = PlayTimeToSeconds(m_tFileStart);
+    for (auto &d : m_pChDecoder)
+        if (d && startS > 0)
+            d->SetClockBase(startS);
     return true;
 }
 

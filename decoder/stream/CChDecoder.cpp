@@ -309,7 +309,7 @@ bool CChDecoder::DecodeStep()
             return true;
         if (!catchingUp) {
             if (!m_bOwnThread) {
-                const PlayTime t = PlayTimeOf(time);
+                const PlayTime t = PlayTimeOf(time + static_cast<uint64_t>(m_nClockBaseS.load()) * 1000000);
                 ShowClock(t.year, t.month, t.day, t.hour, t.minute, t.second);
             }
             ReportFrameInfo(time, tag);

@@ -104,6 +104,10 @@ public:
     // with it, which came from the same stretch of the file (a live stream drops
     // the sound queued before its first key frame). Seeks clear it explicitly.
     void SetFileFed(bool fileFed) { m_bFileFed = fileFed; }
+    // A recording stamps its frames from the start of the file; the time shown
+    // on the picture adds the file's start (seconds since 1970) so it reads the
+    // recorded date and time. Frame reports keep the file's own stamps.
+    void SetClockBase(int64_t startSeconds) { m_nClockBaseS = startSeconds; }
     // Types 5 and 6 carry H.264; a recording from a general-purpose writer may
     // hold MPEG-4 Part 2 pictures instead (set before decoding starts).
     void SetMpeg4Video(bool mpeg4) { m_bMpeg4Video = mpeg4; }
@@ -177,6 +181,7 @@ private:
     std::atomic<bool> m_bFileFed{false};
     std::atomic<bool> m_bMpeg4Video{false};
     std::atomic<bool> m_bOwnThread{false};
+    std::atomic<int64_t> m_nClockBaseS{0};
 
     ql::Thread m_thread;
     ql::Event m_ready;

@@ -305,6 +305,20 @@ void PlaybackController::Pause()
     m_view.SetPlayActive(m_paused || !m_speed.IsNormal());
 }
 
+void PlaybackController::StepForward()
+{
+    if (!m_handle || !m_playing) return;
+    if (!m_paused) Pause();
+    m_library.FilePlayOneByOne(m_handle);
+}
+
+void PlaybackController::StepBackward()
+{
+    if (!m_handle || !m_playing) return;
+    if (!m_paused) Pause();
+    m_library.FilePlayOneByOneBack(m_handle);
+}
+
 void PlaybackController::ApplySpeed(int step, SpeedMode mode, bool rate)
 {
     const int result = rate ? m_library.SetPlayRate(m_handle, step) : m_library.SetMulFileSpeed(m_handle, step);

@@ -59,6 +59,9 @@ public:
     void Play();
     void Stop();
     void Pause();
+    // One picture forward or back (keyboard), pausing first.
+    void StepForward();
+    void StepBackward();
     void FastForward();
     void Rewind();
     void Slow();

@@ -32,6 +32,7 @@ public:
     virtual void MulFileStopPlay(QL_HDECODER handle) = 0;
     virtual void PausePlay(QL_HDECODER handle, bool pause) = 0;
     virtual void FilePlayOneByOne(QL_HDECODER handle) = 0;
+    virtual void FilePlayOneByOneBack(QL_HDECODER handle) = 0;
     virtual int SetMulFileSpeed(QL_HDECODER handle, int step) = 0;
     virtual int SetPlayRate(QL_HDECODER handle, int step) = 0;
     virtual bool NextFile(QL_HDECODER handle, int kind, int refuseWithinMs) = 0;
@@ -64,6 +65,7 @@ public:
     void MulFileStopPlay(QL_HDECODER handle) override;
     void PausePlay(QL_HDECODER handle, bool pause) override;
     void FilePlayOneByOne(QL_HDECODER handle) override;
+    void FilePlayOneByOneBack(QL_HDECODER handle) override;
     int SetMulFileSpeed(QL_HDECODER handle, int step) override;
     int SetPlayRate(QL_HDECODER handle, int step) override;
     bool NextFile(QL_HDECODER handle, int kind, int refuseWithinMs) override;

@@ -95,6 +95,11 @@ void QlPlayerLibrary::FilePlayOneByOne(QL_HDECODER handle)
     QL_FilePlayOneByOne(handle);
 }
 
+void QlPlayerLibrary::FilePlayOneByOneBack(QL_HDECODER handle)
+{
+    QL_FilePlayOneByOneBack(handle);
+}
+
 int QlPlayerLibrary::SetMulFileSpeed(QL_HDECODER handle, int step)
 {
     return QL_SetMulFileSpeed(handle, step);

@@ -1,6 +1,6 @@
 #include "WindowHandle.h"
 
-#include "PostedMessage.h"
+#include "orx/ui/ControlMessage.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -9,12 +9,6 @@
 #include <cstring>
 
 namespace orx::player {
-
-QEvent::Type PostedMessageEvent::EventType()
-{
-    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
 
 namespace {
 
@@ -91,8 +85,7 @@ WindowHandle::~WindowHandle()
 void WindowHandle::Post(void *ctx, uint32_t msg, intptr_t wparam, intptr_t lparam)
 {
     auto *self = static_cast<WindowHandle *>(ctx);
-    if (QObject *receiver = self->m_receiver.data())
-        QCoreApplication::postEvent(receiver, new PostedMessageEvent(msg, wparam, lparam));
+    orx::ui::PostControlMessage(self->m_receiver.data(), msg, wparam, lparam);
 }
 
 int WindowHandle::ClientSize(void *ctx, int *w, int *h)

@@ -1,5 +1,5 @@
-// A QL_HWND for a Qt object: messages posted to it become PostedMessageEvents
-// on the object's thread, and pictures presented to it are kept by a
+// A QL_HWND for a Qt object: messages posted to it become ControlMessageEvents
+// (orx/ui/ControlMessage.h) on the object's thread, and pictures presented to it are kept by a
 // VideoSurface (when one is given) for the widget to paint.
 #pragma once
 

@@ -79,15 +79,19 @@ QRect CBitmapSlider::ChannelRect() const
     return QRect(half, (height() - groove) / 2, qMax(1, width() - 2 * half), groove);
 }
 
+int CBitmapSlider::ThumbCentreX() const
+{
+    const QRect channel = ChannelRect();
+    const qint64 span = channel.width() - 1;
+    const qint64 range = static_cast<qint64>(m_max) - m_min;
+    const qint64 offset = range > 0 ? ((m_pos - static_cast<qint64>(m_min)) * span + range / 2) / range : 0;
+    return channel.left() + static_cast<int>(offset);
+}
+
 QRect CBitmapSlider::ThumbRect() const
 {
     const QSize thumb = ThumbSize();
-    const QRect channel = ChannelRect();
-    const int span = channel.width() - 1;
-    const int range = m_max - m_min;
-    const int offset = range > 0 ? static_cast<int>((static_cast<qint64>(m_pos - m_min) * span + range / 2) / range) : 0;
-    const int cx = channel.left() + offset;
-    return QRect(cx - thumb.width() / 2, (height() - thumb.height()) / 2, thumb.width(), thumb.height());
+    return QRect(ThumbCentreX() - thumb.width() / 2, (height() - thumb.height()) / 2, thumb.width(), thumb.height());
 }
 
 int CBitmapSlider::PosFromX(int x) const
@@ -120,7 +124,7 @@ void CBitmapSlider::mousePressEvent(QMouseEvent *event)
     const int x = qRound(event->position().x());
     const QRect thumb = ThumbRect();
     if (thumb.contains(event->position().toPoint())) {
-        m_grabOffset = x - thumb.center().x();
+        m_grabOffset = x - ThumbCentreX();
     } else {
         m_grabOffset = 0;
         MoveTo(PosFromX(x));
@@ -151,8 +155,8 @@ void CBitmapSlider::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    const int page = qMax(1, (m_max - m_min) / 10);
-    int target = m_pos;
+    const qint64 page = qMax<qint64>(1, (static_cast<qint64>(m_max) - m_min) / 10);
+    qint64 target = m_pos;
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Down: target = m_pos - 1; break;
@@ -165,7 +169,7 @@ void CBitmapSlider::keyPressEvent(QKeyEvent *event)
     default: QWidget::keyPressEvent(event); return;
     }
     m_dragging = false;
-    MoveTo(qBound(m_min, target, m_max));
+    MoveTo(static_cast<int>(qBound(static_cast<qint64>(m_min), target, static_cast<qint64>(m_max))));
     Notify();
 }
 
@@ -181,9 +185,9 @@ void CBitmapSlider::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(Color(palette::kSliderGroove));
     painter.drawRoundedRect(channel, radius, radius);
-    if (active && thumb.center().x() > channel.left()) {
+    if (active && ThumbCentreX() > channel.left()) {
         QRectF filled = channel;
-        filled.setRight(thumb.center().x());
+        filled.setRight(ThumbCentreX());
         painter.setBrush(Color(palette::kSliderFill));
         painter.drawRoundedRect(filled, radius, radius);
     }

@@ -16,7 +16,7 @@ QString Hex(QRgb rgb) { return Color(rgb).name(QColor::HexRgb); }
 QString MenuStyleSheet()
 {
     return QStringLiteral(
-               "QMenu { background: %1; border: 1px solid %2; padding: 4px 0px; }"
+               "QMenu { background: %1; border: 1px solid %2; padding: 4px 0px; font-weight: bold; }"
                "QMenu::item { color: %3; background: transparent; padding: 5px 28px 5px 10px; margin: 0px 4px;"
                "  border-radius: 3px; }"
                "QMenu::item:selected { background: %4; color: %5; }"

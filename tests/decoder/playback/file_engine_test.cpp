@@ -127,6 +127,19 @@ TEST_F(FileEngineTest, PlaysEveryFrameInOrderAndReportsTheEndOnce)
     EXPECT_EQ(engine.StopPlay(), 0);
 }
 
+// The time drawn on the picture is the recorded date and time (the file's
+// start plus the picture's stamp), not the stamp counted from 1970.
+TEST_F(FileEngineTest, TheShownTimeIsTheRecordedDateAndTime)
+{
+    CAVFileProce engine;
+    Open(engine);
+    ASSERT_EQ(engine.StartPlay(window.handle()), 1);
+    ASSERT_TRUE(window.waitForPictures(2 * kFps, 20000));
+    const std::string shown = engine.Decoder(0)->Video().display().line().text();
+    EXPECT_EQ(shown.substr(0, 17), "2024-03-05 12:00:") << shown;
+    EXPECT_EQ(engine.StopPlay(), 1);
+}
+
 TEST_F(FileEngineTest, TheReadersOpenReportReachesTheWindowAfterStart)
 {
     CAVFileProce engine;

@@ -71,6 +71,7 @@ public:
     void MulFileStopPlay(QL_HDECODER) override { Add("MulFileStopPlay"); }
     void PausePlay(QL_HDECODER, bool p) override { Add(std::string("PausePlay ") + (p ? "1" : "0")); }
     void FilePlayOneByOne(QL_HDECODER) override { Add("FilePlayOneByOne"); }
+    void FilePlayOneByOneBack(QL_HDECODER) override { Add("FilePlayOneByOneBack"); }
     int SetMulFileSpeed(QL_HDECODER, int s) override
     {
         Add("SetMulFileSpeed " + std::to_string(s));

@@ -54,6 +54,7 @@ private:
     QSize ThumbSize() const;
     QRect ChannelRect() const;
     QRect ThumbRect() const;
+    int ThumbCentreX() const;
     int PosFromX(int x) const;
     void MoveTo(int pos);
     void Notify();

@@ -1,0 +1,183 @@
+// The player as a user starts it: one instance per user, the recording file
+// type, the command-line take-over on a generated recording, and the video
+// windows' layouts. Runs on the offscreen platform with private folders.
+#include "CClientApp.h"
+#include "FileAssociation.h"
+#include "PlayTimes.h"
+#include "SingleInstance.h"
+#include "VideoLayout.h"
+
+#include "orx/ui/ControlId.h"
+
+#include "gen/recording_writer.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QtTest>
+
+using namespace orx::player;
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QRect ToQRect(const Rect &r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+} // namespace
+
+class PlayerWindowTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_home;
+    QString m_disk;
+
+    // A fresh configuration for each start.
+    void FreshConfig(const QString &name)
+    {
+        const QString dir = m_home.filePath(name);
+        QDir().mkpath(dir);
+        qputenv("ORX_CONFIG_DIR", dir.toUtf8());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_RUNTIME_DIR", m_home.filePath("run").toUtf8());
+        QDir().mkpath(m_home.filePath("run"));
+        QFile::setPermissions(m_home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner);
+        qputenv("XDG_DATA_HOME", m_home.filePath("data").toUtf8());
+        qputenv("HOME", m_home.path().toUtf8());
+        // A recording whose name says it starts at 08:00:30, and one whose name is
+        // one character short of a recording name.
+        m_disk = m_home.filePath("disk/2024-05-12");
+        QDir().mkpath(m_disk);
+        recgen::RecordingPlan plan;
+        plan.path = (m_disk + "/F08003000c100.asf").toStdString();
+        plan.startUnixSeconds = 1715500800; // 2024-05-12 08:00:00
+        plan.durationSeconds = 60;
+        recgen::WriteRecording(plan);
+        QVERIFY(QFile::copy(m_disk + "/F08003000c100.asf", m_disk + "/F0800300c100.asf"));
+    }
+
+    void aSecondStartShowsTheAlreadyRunningText()
+    {
+        FreshConfig("second");
+        SingleInstance first;
+        QVERIFY(first.Acquire());
+        CClientApp second;
+        QStringList shown;
+        second.showMessage = [&](const QString &text) { shown << text; };
+        QVERIFY(!second.InitInstance({"ORX_Player"}));
+        QCOMPARE(shown, QStringList({"The program is already running"}));
+        QVERIFY(second.MainWindow() == nullptr);
+    }
+
+    void theFileTypeIsRegisteredOnceAndKeptIdentical()
+    {
+        const QString data = m_home.filePath("assoc");
+        CAssociateFile association(data, "/opt/orx/bin/ORX_Player");
+        QVERIFY(association.RegShellFileType({"asf"}, "RecordFile"));
+        const AssociationFiles files = association.Files();
+        const QByteArray desktop = ReadAll(files.desktopFile), mime = ReadAll(files.mimePackage);
+        QVERIFY(desktop.contains("Exec=\"/opt/orx/bin/ORX_Player\" %f\n"));
+        QVERIFY(desktop.contains("MimeType=application/x-orx-recordfile;"));
+        QVERIFY(mime.contains("<glob pattern=\"*.asf\"/>"));
+        QVERIFY(mime.contains("<comment>RecordFile</comment>"));
+        const QDateTime written = QFileInfo(files.desktopFile).lastModified();
+        QVERIFY(!association.RegShellFileType({"asf"}, "RecordFile")); // nothing changed
+        QCOMPARE(ReadAll(files.desktopFile), desktop);
+        QCOMPARE(QFileInfo(files.desktopFile).lastModified(), written);
+        // Nothing for an empty list, a missing name, or an extension that is not plain.
+        CAssociateFile other(m_home.filePath("assoc2"), "/x");
+        QVERIFY(!other.RegShellFileType({}, "RecordFile"));
+        QVERIFY(!other.RegShellFileType({"asf"}, ""));
+        QVERIFY(!other.RegShellFileType({"a\"/><x"}, "RecordFile"));
+        QVERIFY(!QFile::exists(other.Files().desktopFile));
+    }
+
+    void aRecordingNamedByItsStartPlaysFromThatMoment()
+    {
+        FreshConfig("seventeen");
+        CClientApp app;
+        const QString recording = m_disk + "/F08003000c100.asf";
+        QVERIFY(app.InitInstance({"ORX_Player", recording}));
+        CClientDlg &window = *app.MainWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(window.Controller().IsPlaying(), 10000);
+        const auto *date = window.findChild<QDateEdit *>();
+        const auto *time = window.findChild<QTimeEdit *>();
+        QCOMPARE(date->date(), QDate(2024, 5, 12));
+        QCOMPARE(time->time(), QTime(8, 0, 30));
+        QCOMPARE(window.findChild<QLineEdit *>()->text(), recording);
+        // Played from half a minute in (plus the single file's second).
+        QTRY_VERIFY_WITH_TIMEOUT(orx::player::ToSeconds(window.Controller().CurrentTime()) >= 1715500800 + 30, 10000);
+        // Path was written when taken over.
+        QVERIFY(ReadAll(qEnvironmentVariable("ORX_CONFIG_DIR") + "/ORX_Player.xml").contains(recording.toUtf8()));
+        window.Controller().Stop();
+    }
+
+    void aSixteenCharacterNameOnlySetsTheLocation()
+    {
+        FreshConfig("sixteen");
+        CClientApp app;
+        const QString recording = m_disk + "/F0800300c100.asf";
+        QVERIFY(app.InitInstance({"ORX_Player", recording}));
+        CClientDlg &window = *app.MainWindow();
+        QTest::qWait(500);
+        QVERIFY(!window.Controller().IsPlaying());
+        QCOMPARE(QString::fromStdString(window.Controller().Location()), recording);
+        QCOMPARE(window.findChild<QLineEdit *>()->text(), recording);
+    }
+
+    void layoutsOfOneThreeAndFourWindows()
+    {
+        FreshConfig("layouts");
+        orx::PlayerSettings settings;
+        settings.DefaultWindowNum = 3;
+        PlayerStart start;
+        start.settings = settings;
+        start.arguments = {"ORX_Player"};
+        CClientDlg window(start);
+        window.resize(1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QWidget *duration = orx::ui::FindControl(&window, 1249);
+        QVERIFY(duration);
+        window.LayoutVideoWindows();
+        const QRect d = duration->geometry();
+        const Rect area = VideoArea(window.TopBarHeight(), {d.left(), d.top(), d.right() + 1, d.bottom() + 1});
+        // Three windows: top-left, the merged right column, bottom-left.
+        const VideoPlacement three = PlaceVideoWindows(area, 9, false, 0);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(window.Video(i).isVisible());
+            QCOMPARE(window.Video(i).geometry(), ToQRect(three.windows[i]));
+        }
+        QVERIFY(!window.Video(3).isVisible());
+        QCOMPARE(window.Video(0).pos(), QPoint(11, window.TopBarHeight() + 11));
+        QCOMPARE(window.Video(1).geometry().top(), window.Video(0).geometry().top());
+        QCOMPARE(window.Video(1).geometry().bottom(), window.Video(2).geometry().bottom());
+
+        window.ShowSingleWindow(2);
+        QVERIFY(window.Video(2).isVisible());
+        QVERIFY(!window.Video(0).isVisible() && !window.Video(1).isVisible());
+        QCOMPARE(window.Video(2).geometry(), QRect(area.left + 1, area.top + 1, area.Width() - 2, area.Height() - 2));
+        window.ShowAllWindows();
+        QVERIFY(window.Video(0).isVisible() && window.Video(1).isVisible());
+        QVERIFY(!window.IsSingleWindow());
+    }
+};
+
+QTEST_MAIN(PlayerWindowTest)
+#include "player_window_test.moc"
