@@ -4,7 +4,6 @@
 #include "FrameHitTest.h"
 #include "PlayTimes.h"
 
-#include "IndexItem.h"
 
 #include "orx/common/TextIds.h"
 #include "orx/ui/CBitmapSlider.h"
@@ -230,8 +229,7 @@ bool CClientDlg::HandSelectionToLibrary(QL_HDECODER handle)
 
 void CClientDlg::ReceiveIndexItem(QL_HDECODER handle, const uint8_t *bytes)
 {
-    IndexItem item;
-    if (ParseIndexItem(bytes, QL_INDEX_ITEM_SIZE, &item)) m_listController->ReceiveItem(handle, item);
+    m_listController->ReceiveIndexItem(handle, bytes);
 }
 
 void CClientDlg::ListFilled()
