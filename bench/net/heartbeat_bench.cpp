@@ -60,8 +60,15 @@ int main(int argc, char **argv)
     int devices = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
     const int intervalMs = argc > 3 ? std::atoi(argv[3]) : 1000;
+    // Each device holds four descriptors (its two links, both ends). A process
+    // allowed to raise its hard limit (root) takes what the run needs.
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
+    const rlim_t wanted = static_cast<rlim_t>(devices) * 4 + 100;
+    if (files.rlim_max < wanted) {
+        rlimit raised{wanted, wanted};
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+    }
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
     const int fit = static_cast<int>((files.rlim_cur - 100) / 4);
