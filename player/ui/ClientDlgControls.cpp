@@ -3,6 +3,7 @@
 // panel on the right with the location, "go" and the file list.
 #include "CClientDlg.h"
 
+#include "AppIcon.h"
 #include "PlayerTexts.h"
 
 #include "orx/common/TextIds.h"
@@ -56,6 +57,7 @@ void CClientDlg::BuildControls()
 {
     setWindowTitle(LoadText(text::kPlayerTitle).isEmpty() ? QStringLiteral("ORX_Player") : LoadText(text::kPlayerTitle));
     setMinimumSize(1000, 640);
+    setWindowIcon(AppIcon());
     BuildTopBar();
     BuildMenus();
 

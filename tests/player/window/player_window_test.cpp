@@ -101,6 +101,7 @@ private slots:
         QVERIFY(desktop.contains("MimeType=application/x-orx-recordfile;"));
         QVERIFY(mime.contains("<glob pattern=\"*.asf\"/>"));
         QVERIFY(mime.contains("<comment>RecordFile</comment>"));
+        QVERIFY(QImage(files.icon).size() == QSize(128, 128));
         const QDateTime written = QFileInfo(files.desktopFile).lastModified();
         QVERIFY(!association.RegShellFileType({"asf"}, "RecordFile")); // nothing changed
         QCOMPARE(ReadAll(files.desktopFile), desktop);
