@@ -14,6 +14,7 @@
 #include "gen/recording_writer.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -237,6 +238,31 @@ private slots:
                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&video, &out);
         QCOMPARE(video.Zoom(), 1.0);
+    }
+
+    // The editor is "Voro" beside the player; the player hides until it ends.
+    void theEditorGetsTheMomentAndThePlayerWaitsForIt()
+    {
+        FreshConfig("editor");
+        const QString editor = QCoreApplication::applicationDirPath() + "/Voro";
+        const QString argumentsFile = m_home.filePath("editor-arguments");
+        {
+            QFile script(editor);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\nsleep 0.3\n").arg(argumentsFile).toUtf8());
+        }
+        QFile::setPermissions(editor, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        PlayerStart start;
+        start.arguments = {"ORX_Player"};
+        CClientDlg window(start);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.OpenEditor();
+        QVERIFY(!window.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 10000);
+        QFile::remove(editor);
+        QCOMPARE(ReadAll(argumentsFile).trimmed(),
+                 QByteArray::fromStdString(FormatEditorTime(window.Controller().CurrentTime())));
     }
 
     void layoutsOfOneThreeAndFourWindows()
