@@ -157,7 +157,8 @@ std::vector<DemoFile> WriteDemoDisk(const std::string &rootText, const DemoDiskO
             }
             if (o.legacy)
                 for (const LegacyKind k : {LegacyKind::Stm, LegacyKind::Atm, LegacyKind::Mad, LegacyKind::Car, LegacyKind::M65}) {
-                    DemoFile f = writeLegacy(root / folder, k, start, periodSeconds, static_cast<double>(start - firstDay), o);
+                    DemoFile f =
+                        writeLegacy(root / folder, k, start, periodSeconds, static_cast<double>(start - firstDay), o);
                     legacy.push_back(f);
                     if (progress) progress(f);
                 }

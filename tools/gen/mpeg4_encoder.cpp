@@ -60,8 +60,8 @@ EncodedPicture Mpeg4Encoder::Encode(int channel, uint32_t frame, const PictureMo
     if (av_frame_make_writable(f) < 0) throw std::runtime_error("out of memory");
     if (!m_impl->scene || m_impl->scene->Channel() != channel)
         m_impl->scene = std::make_unique<CameraScene>(channel, c->width, c->height);
-    m_impl->scene->Paint(Canvas{f->data[0], f->data[1], f->data[2], c->width, c->height, f->linesize[0], f->linesize[1]},
-                         frame, moment);
+    const Canvas canvas{f->data[0], f->data[1], f->data[2], c->width, c->height, f->linesize[0], f->linesize[1]};
+    m_impl->scene->Paint(canvas, frame, moment);
     f->pts = frame;
     f->quality = c->global_quality;
     f->pict_type = frame % static_cast<uint32_t>(c->gop_size) == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;

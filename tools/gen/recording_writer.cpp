@@ -119,7 +119,8 @@ RecordingStats WriteRecording(const RecordingPlan &plan)
     for (uint32_t i = 0; i < frames; ++i) {
         if (gap != plan.gaps.end() && gap->frame == i) shiftMs += (gap++)->extraMs;
         const int64_t t = static_cast<int64_t>(i) * 1000 / plan.fps;
-        const EncodedPicture picture = i == 0 ? std::move(first) : encoder.Encode(plan.channel, i, momentAt(t + shiftMs));
+        const EncodedPicture picture =
+            i == 0 ? std::move(first) : encoder.Encode(plan.channel, i, momentAt(t + shiftMs));
         check(ASF_WriteFrame(raw, videoStream, picture.data.data(), static_cast<uint32_t>(picture.data.size()),
                              t + shiftMs, picture.key ? 1 : 0),
               "video frame");

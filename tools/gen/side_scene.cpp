@@ -74,7 +74,8 @@ void houses(const Canvas &c, const Layer &layer, int top, int bottom)
         for (double w = 1.0; w + 1.4 < h.width; w += 3.0) {
             const double wr = layer.x(start - h.width + w), wl = layer.x(start - h.width + w + 1.4);
             for (const double floorTop : {0.16, 0.29}) {
-                const int r0 = static_cast<int>(floorTop * c.height), r1 = static_cast<int>((floorTop + 0.08) * c.height);
+                const int r0 = static_cast<int>(floorTop * c.height);
+                const int r1 = static_cast<int>((floorTop + 0.08) * c.height);
                 if (r0 < roof + 2) continue;
                 for (int row = r0; row < std::min(r1, bottom); ++row) c.SoftSpan(row, wl, wr, kWindow);
             }
