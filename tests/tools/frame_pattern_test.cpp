@@ -142,7 +142,7 @@ TEST(CameraPicture, NamesTheCamera)
 TEST(CameraPicture, ChangesWithTheRoadAndTheClockOnly)
 {
     const int w = 352, h = 288;
-    const recgen::MarkRect stamp{0, h - 24, w / 2, 24};         // bottom-left: the time
+    const recgen::MarkRect stamp{0, 24, w / 2, 26};             // top-left, under the name: the time
     const recgen::MarkRect road{w / 4, h * 6 / 10, w / 2, h / 4}; // ahead of the bonnet
     recgen::PictureMoment at;
     at.clockMs = 1715500800000;

@@ -70,7 +70,9 @@ void CameraScene::Paint(const Canvas &out, uint32_t frame, const PictureMoment &
     const int margin = std::max(4, m_height / 48);
     m_nameStamp.Draw(out, margin, margin, m_name);
     const int64_t seconds = moment.clockMs >= 0 ? moment.clockMs / 1000 : (moment.clockMs - 999) / 1000;
-    m_timeStamp.Draw(out, margin, m_height - margin - m_timeStamp.Height(), StampTime(seconds));
+    // Date and time under the camera's name: the bottom-left corner is where
+    // the player draws its own time line.
+    m_timeStamp.Draw(out, margin, margin + m_nameStamp.Height() + margin / 2, StampTime(seconds));
 
     // The mark sits on neutral grey chroma, so that converted to RGB it stays black and white.
     const MarkRect area = FrameMarkArea(m_width, m_height);
