@@ -11,10 +11,13 @@ namespace {
 
 int ExportTrack(const std::vector<std::string> &words, bool gpx)
 {
-    const Args args(words, {}, {"-o"});
-    if (args.Positional().size() != 1) throw UsageError(std::string(gpx ? "gpx" : "csv") + " needs one PATH and -o OUT");
+    std::vector<std::string> normalised;
+    for (const std::string &w : words) normalised.push_back(w == "-o" ? "--output" : w);
+    const Args args(normalised, {}, {"--output"});
+    if (args.Positional().size() != 1 || !args.Has("--output"))
+        throw UsageError(std::string(gpx ? "gpx" : "csv") + " needs one PATH and -o OUT");
     const std::string path = args.Positional()[0];
-    const std::string out = args.Text("-o");
+    const std::string out = args.Text("--output");
     if (out.empty()) throw UsageError("-o needs a file name");
     const std::vector<TrackPoint> points = ReadTrack(path);
     const std::string name = std::filesystem::path(path).filename().string();
