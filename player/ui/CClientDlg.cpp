@@ -295,8 +295,8 @@ void CClientDlg::OnMessage(uint32_t message, intptr_t wparam, intptr_t lparam)
     case kMsgSlow: m_controller->Slow(); break;
     case kMsgVideoClicked: OnVideoClicked(static_cast<int>(wparam)); break;
     case kMsgOpenLocation: m_controller->OpenLocation(); break;
-    case kMsgVehicleData: m_vehicle->OnPositionMessage(); break;
-    case kMsgSignalData: m_vehicle->OnSignalsMessage(); break;
+    case kMsgVehicleData: m_vehicle->OnPositionMessage(wparam); break;
+    case kMsgSignalData: m_vehicle->OnSignalsMessage(wparam); break;
     case kMsgSliderReleased:
         if (wparam == 1112)
             m_controller->OnTimeSlider(lparam);

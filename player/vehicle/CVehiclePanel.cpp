@@ -167,7 +167,7 @@ QString CVehiclePanel::UnitText() const { return m_unit->text(); }
 
 void CVehiclePanel::PostVehicleMessage(uint32_t message)
 {
-    orx::ui::PostControlMessage(m_messageTarget, message, 0, 0);
+    orx::ui::PostControlMessage(m_messageTarget, message, intptr_t(m_generation.load()), 0);
 }
 
 void CVehiclePanel::PostGraphSample(const GraphSample &sample)
@@ -189,8 +189,9 @@ void CVehiclePanel::Clear(bool texts)
     for (QLabel *label : {m_lon, m_lat, m_speed}) label->setText(QStringLiteral("0.0"));
 }
 
-void CVehiclePanel::OnSignalsMessage()
+void CVehiclePanel::OnSignalsMessage(intptr_t stamp)
 {
+    if (stamp != intptr_t(m_generation.load())) return;
     const vehicle::VehicleRecord record = m_receiver.Latest();
     if (!(record.flags & vehicle::kFlagSignal)) return;
     m_signalLamps.OnSignals(BrakeOf(record), TurnOf(record), m_clock.elapsed());
@@ -213,8 +214,9 @@ void CVehiclePanel::ScheduleLampTimer()
     m_lampTimer->start(int(std::max<int64_t>(*next - m_clock.elapsed(), 0)));
 }
 
-void CVehiclePanel::OnPositionMessage()
+void CVehiclePanel::OnPositionMessage(intptr_t stamp)
 {
+    if (stamp != intptr_t(m_generation.load())) return;
     if (m_map && !m_map->IsMapReady()) return;
     PositionConverter convert;
     if (m_map) convert = [this](float lon, float lat, float &outLon, float &outLat) {

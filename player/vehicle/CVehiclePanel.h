@@ -58,8 +58,10 @@ public:
     void *CallbackUser() { return &m_receiver; }
     VehicleDataReceiver &Receiver() { return m_receiver; }
 
-    void OnPositionMessage(); // 5152
-    void OnSignalsMessage();  // 5153
+    // 5152 and 5153 with the message's first parameter: a message posted before
+    // the last Clear is dropped, so a stopped panel stays empty.
+    void OnPositionMessage(intptr_t stamp);
+    void OnSignalsMessage(intptr_t stamp);
     // The graph cleared; with `texts` the position and speed texts back to "0.0".
     void Clear(bool texts);
     // After the language pack set the dialog's texts: the unit label follows the
@@ -94,7 +96,8 @@ private:
     QObject *m_messageTarget;
     int m_speedUnit;
     VehicleDataReceiver m_receiver{*this};
-    // Samples posted before a clear are dropped when they arrive after it.
+    // Samples and messages posted before a clear are dropped when they arrive
+    // after it.
     std::atomic<uint64_t> m_generation{0};
     VehicleState m_state;
     VehicleMapHost *m_map = nullptr;

@@ -35,8 +35,8 @@ public:
         if (e->type() != orx::ui::ControlMessageEvent::Type()) return QObject::event(e);
         const auto *m = static_cast<orx::ui::ControlMessageEvent *>(e);
         ++counts[m->Message()];
-        if (panel && m->Message() == kMsgVehiclePosition) panel->OnPositionMessage();
-        if (panel && m->Message() == kMsgVehicleSignals) panel->OnSignalsMessage();
+        if (panel && m->Message() == kMsgVehiclePosition) panel->OnPositionMessage(m->WParam());
+        if (panel && m->Message() == kMsgVehicleSignals) panel->OnSignalsMessage(m->WParam());
         return true;
     }
 };
@@ -131,8 +131,9 @@ private slots:
 
         // An invalid fix empties the position texts.
         map.ready = true;
-        Feed(panel.Receiver(), Record(0, 'V'), 1);
-        panel.OnPositionMessage();
+        Feed(panel.Receiver(), Record(0, 'V'), 4);
+        QTRY_COMPARE(target.counts[kMsgVehiclePosition], 12); // an invalid fix posts nothing
+        panel.OnPositionMessage(0);
         QCOMPARE(panel.LonText(), QString());
         QCOMPARE(panel.LatText(), QString());
     }
@@ -151,9 +152,10 @@ private slots:
         panel.Clear(false);
         QCOMPARE(panel.Graph().History().Filled(), 0);
         QVERIFY(panel.LonText() != QStringLiteral("0.0"));
-        // Samples posted before a clear do not come back after it.
+        // Samples and positions posted before a clear do not come back after it.
         Feed(panel.Receiver(), Record(), 5);
         panel.Clear(true);
+        QTRY_COMPARE(target.counts[kMsgVehiclePosition], 3);
         QTest::qWait(50);
         QCOMPARE(panel.Graph().History().Filled(), 0);
         QCOMPARE(panel.LonText(), QStringLiteral("0.0"));
