@@ -136,7 +136,7 @@ QWidget *CVehiclePanel::BuildGps()
     auto value = [&](int id) {
         auto *label = WithId(new QLabel(QStringLiteral("0.0"), group), id);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("-000.0000000")));
+        if (id != 1077) label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("-000.0000000")));
         return label;
     };
     grid->addWidget(WithId(new QLabel(QStringLiteral("Lon :"), group), 1070), 0, 0);
@@ -144,8 +144,12 @@ QWidget *CVehiclePanel::BuildGps()
     grid->addWidget(WithId(new QLabel(QStringLiteral("Lat :"), group), 1073), 0, 2);
     grid->addWidget(m_lat = value(1074), 0, 3);
     grid->addWidget(WithId(new QLabel(QStringLiteral("Speed:"), group), 1076), 1, 0);
-    grid->addWidget(m_speed = value(1077), 1, 1);
-    grid->addWidget(m_unit = WithId(new QLabel(QStringLiteral("km/h"), group), 1078), 1, 2, 1, 2);
+    auto *speed = new QHBoxLayout;
+    speed->setSpacing(4);
+    speed->addWidget(m_speed = value(1077));
+    speed->addWidget(m_unit = WithId(new QLabel(QStringLiteral("km/h"), group), 1078));
+    speed->addStretch(1);
+    grid->addLayout(speed, 1, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     return group;
