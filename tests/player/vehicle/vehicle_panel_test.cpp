@@ -5,6 +5,8 @@
 #include "CVehiclePanel.h"
 #include "PlayTimes.h"
 
+#include "ORX_Common_Function.h"
+
 #include "orx/ui/CStaticEx.h"
 #include "orx/ui/ControlId.h"
 #include "orx/ui/ControlMessage.h"
@@ -246,6 +248,10 @@ private slots:
         QVERIFY(app.InitInstance({"ORX_Player", QString::fromStdString(plan.path)}));
         CClientDlg &window = *app.MainWindow();
         CVehiclePanel &panel = window.VehiclePanel();
+        // The window loaded the correction table from the data folder.
+        float lon = 0, lat = 0;
+        QCOMPARE(QLE_Common_Function_UpdateXY(116.377817f, 39.911954f, &lon, &lat), 1);
+        QVERIFY(std::abs(lon - 116.384047f) < 2e-5f && std::abs(lat - 39.913345f) < 2e-5f);
         QTRY_VERIFY_WITH_TIMEOUT(window.Controller().IsPlaying(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(panel.State().updates >= 2, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(panel.Graph().History().Filled() >= 5, 5000);
