@@ -54,7 +54,7 @@ const char kHelp[] =
     "      per channel, channel n > 1 as OUT_n.avi; prints the files written. --rate writes\n"
     "      N pictures a second (1-30) instead of the recording's rate.\n"
     "  gpx PATH -o OUT.gpx\n"
-    "      the vehicle track of a recording, or of every recording in a folder and its\n"
+    "      the vehicle track of an ASF recording, or of every one in a folder and its\n"
     "      subfolders, as GPX 1.0: one track point per side-data record with a valid GPS\n"
     "      fix (a moment several channels recorded counts once), in time order, with its\n"
     "      time (the recorder's clock), course (degrees) and speed (m/s); the G-sensor\n"
