@@ -74,6 +74,12 @@ int main(int argc, char **argv)
     window.Controller().Play();
     Wait(4000);
     bool ok = Save(&window, out + "/player-four" + suffix + ".png");
+    // The smallest screen the window is made for.
+    window.resize(1280, 800);
+    Wait(1500);
+    ok &= Save(&window, out + "/player-1280x800" + suffix + ".png");
+    window.resize(1440, 900);
+    Wait(300);
     window.Controller().FastForward();
     window.Controller().FastForward();
     Wait(1500);

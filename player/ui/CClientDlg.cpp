@@ -5,6 +5,9 @@
 #include "PlayTimes.h"
 
 
+#include "ORX_Common_Function.h"
+
+#include "orx/common/ConfigPaths.h"
 #include "orx/common/TextIds.h"
 #include "orx/ui/CBitmapSlider.h"
 #include "orx/ui/CButtonST.h"
@@ -45,6 +48,9 @@ CClientDlg::CClientDlg(PlayerStart start, QWidget *parent) : orx::ui::CSkinFrame
     m_listController =
         std::make_unique<CFileListController>(m_indexLibrary, m_fileList->Model(), m_start.language);
     m_volumeSlider->SetPos(m_volume.SliderValue());
+    m_controller->SetSideDataHandler(&CVehiclePanel::SideDataCallback, m_vehicle->CallbackUser());
+    // Its result is not needed: without the table positions stay as recorded.
+    QLE_Common_Function_Initialize((orx::DataDir() + "map/gmap/CommonData.gft").c_str());
     setAcceptDrops(true);
     TakeOverCommandLine();
 }
@@ -189,9 +195,10 @@ void CClientDlg::SetSliderPosition(int64_t position)
     m_timeSlider->SetPos(static_cast<int>(std::clamp<int64_t>(position, 0, INT32_MAX)));
 }
 
-// The vehicle-data panel joins the window with the map; until then there is
-// nothing to clear.
-void CClientDlg::ClearVehicleData(bool) {}
+void CClientDlg::ClearVehicleData(bool texts)
+{
+    m_vehicle->Clear(texts);
+}
 
 void CClientDlg::ClearList()
 {
@@ -286,6 +293,8 @@ void CClientDlg::OnMessage(uint32_t message, intptr_t wparam, intptr_t lparam)
     case kMsgSlow: m_controller->Slow(); break;
     case kMsgVideoClicked: OnVideoClicked(static_cast<int>(wparam)); break;
     case kMsgOpenLocation: m_controller->OpenLocation(); break;
+    case kMsgVehicleData: m_vehicle->OnPositionMessage(wparam); break;
+    case kMsgSignalData: m_vehicle->OnSignalsMessage(wparam); break;
     case kMsgSliderReleased:
         if (wparam == 1112)
             m_controller->OnTimeSlider(lparam);

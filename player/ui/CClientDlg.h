@@ -13,6 +13,8 @@
 #include "FileListController.h"
 #include "IndexLibrary.h"
 
+#include "CVehiclePanel.h"
+
 #include "orx/common/LanguageX.h"
 #include "orx/common/Settings.h"
 #include "orx/ui/CSkinFrame.h"
@@ -55,6 +57,7 @@ public:
     PlaybackController &Controller() { return *m_controller; }
     CDatetimeFileListCtrl &FileList() { return *m_fileList; }
     CFileListController &ListController() { return *m_listController; }
+    CVehiclePanel &VehiclePanel() { return *m_vehicle; }
     CDlgVideo &Video(int index) { return *m_video[index]; }
     bool IsSingleWindow() const { return m_singleWindow; }
     int FullScreenIndex() const { return m_fullScreen; }
@@ -165,6 +168,7 @@ private:
     QCheckBox *m_alarm = nullptr;        // 1224
     QCheckBox *m_normal = nullptr;       // 1225
     CDatetimeFileListCtrl *m_fileList = nullptr; // 10032
+    CVehiclePanel *m_vehicle = nullptr;
     QWidget *m_videoRegion = nullptr;
     orx::ui::CButtonST *m_play = nullptr;
     orx::ui::CButtonST *m_maximise = nullptr;

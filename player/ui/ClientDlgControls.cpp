@@ -350,14 +350,21 @@ QWidget *CClientDlg::BuildRightPanel()
     connect(m_fileList, &CDatetimeFileListCtrl::playRequested, this,
             [this] { orx::ui::PostControlMessage(this, kMsgPlayListItem, 0, 0); }, Qt::QueuedConnection);
     column->addWidget(m_fileList, 1);
+
+    m_vehicle = new CVehiclePanel(this, m_start.settings.SpeedUnit, panel);
+    column->addWidget(m_vehicle);
     return panel;
 }
 
 void CClientDlg::ApplyTexts()
 {
-    if (!m_start.language) return;
+    if (!m_start.language) {
+        m_vehicle->ApplyUnitText(QString());
+        return;
+    }
     orx::ui::WidgetTranslation window(this);
     const_cast<CLanguageX *>(m_start.language)->TranslateDialog(window, 102);
+    m_vehicle->ApplyUnitText(LoadText(text::kSpeedUnitAlternative));
     setWindowTitle(LoadText(text::kPlayerTitle).isEmpty() ? QStringLiteral("ORX_Player") : LoadText(text::kPlayerTitle));
     for (QWidget *button : m_menuButtons) button->resize(button->sizeHint().width(), button->height());
     int x = 8;
