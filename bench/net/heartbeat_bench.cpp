@@ -68,6 +68,15 @@ long RssKiB()
     return 0;
 }
 
+// CPU time the process used so far, user and system, in seconds.
+double CpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 int OpenFiles()
 {
     int n = 0;
@@ -378,15 +387,17 @@ int RunChildren(int devices, int children, int seconds, int intervalMs, uint16_t
             WriteAll(child.toChild, &startNs, sizeof startNs);
         ::close(child.toChild);
     }
+    const double cpuBefore = CpuSeconds(RUSAGE_SELF);
     long rssPeak = 0;
-    int filesPeak = 0;
     const auto end = start + std::chrono::seconds(seconds);
     while (!failed && Clock::now() < end - std::chrono::milliseconds(200)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         rssPeak = std::max(rssPeak, RssKiB());
-        filesPeak = std::max(filesPeak, OpenFiles());
     }
     const long rssLoaded = RssKiB();
+    const double cpuLibrary = CpuSeconds(RUSAGE_SELF) - cpuBefore;
+    // Counted once, after the run: listing 20,000 descriptors is no light work.
+    const int files = OpenFiles();
 
     std::vector<double> latencyMs;
     uint64_t unanswered = 0;
@@ -415,12 +426,14 @@ int RunChildren(int devices, int children, int seconds, int intervalMs, uint16_t
     std::printf("devices: %d in %d processes, connected: %llu, registered: %d in %.2f s\n", devices, children,
                 static_cast<unsigned long long>(connected), g_online.load(), connectS);
     PrintLatencies(latencyMs, unanswered);
-    std::printf("library process: %d open files at most during the run (%.2f per device)\n", filesPeak,
-                devices ? static_cast<double>(filesPeak) / devices : 0.0);
+    std::printf("library process: %d open files with the devices (%.2f per device)\n", files,
+                devices ? static_cast<double>(files) / devices : 0.0);
     std::printf("library process RSS: %ld KiB idle, %ld KiB with the devices (peak %ld KiB), %.1f KiB per device "
                 "(goal < 1 GiB)\n",
                 rssIdle, rssLoaded, rssPeak, devices ? static_cast<double>(rssLoaded - rssIdle) / devices : 0.0);
     std::printf("devices' processes RSS: %ld KiB in all\n", childRss);
+    std::printf("CPU: library process %.2f s (%.0f%% of one core), devices' processes %.2f s in all\n", cpuLibrary,
+                seconds ? 100.0 * cpuLibrary / seconds : 0.0, CpuSeconds(RUSAGE_CHILDREN));
     return 0;
 }
 
