@@ -77,6 +77,14 @@ double CpuSeconds(int who)
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Context switches of the process so far, voluntary and forced.
+long Switches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
 int OpenFiles()
 {
     int n = 0;
@@ -388,6 +396,7 @@ int RunChildren(int devices, int children, int seconds, int intervalMs, uint16_t
         ::close(child.toChild);
     }
     const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+    const long switchesBefore = Switches();
     long rssPeak = 0;
     const auto end = start + std::chrono::seconds(seconds);
     while (!failed && Clock::now() < end - std::chrono::milliseconds(200)) {
@@ -396,6 +405,7 @@ int RunChildren(int devices, int children, int seconds, int intervalMs, uint16_t
     }
     const long rssLoaded = RssKiB();
     const double cpuLibrary = CpuSeconds(RUSAGE_SELF) - cpuBefore;
+    const long switches = Switches() - switchesBefore;
     // Counted once, after the run: listing 20,000 descriptors is no light work.
     const int files = OpenFiles();
 
@@ -432,8 +442,12 @@ int RunChildren(int devices, int children, int seconds, int intervalMs, uint16_t
                 "(goal < 1 GiB)\n",
                 rssIdle, rssLoaded, rssPeak, devices ? static_cast<double>(rssLoaded - rssIdle) / devices : 0.0);
     std::printf("devices' processes RSS: %ld KiB in all\n", childRss);
-    std::printf("CPU: library process %.2f s (%.0f%% of one core), devices' processes %.2f s in all\n", cpuLibrary,
-                seconds ? 100.0 * cpuLibrary / seconds : 0.0, CpuSeconds(RUSAGE_CHILDREN));
+    std::printf("CPU: library process %.2f s (%.0f%% of one core, %.1f us and %.2f context switches per reply), "
+                "devices' processes %.2f s in all\n",
+                cpuLibrary, seconds ? 100.0 * cpuLibrary / seconds : 0.0,
+                latencyMs.empty() ? 0.0 : 1e6 * cpuLibrary / static_cast<double>(latencyMs.size()),
+                latencyMs.empty() ? 0.0 : static_cast<double>(switches) / static_cast<double>(latencyMs.size()),
+                CpuSeconds(RUSAGE_CHILDREN));
     return 0;
 }
 
