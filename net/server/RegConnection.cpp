@@ -161,7 +161,7 @@ bool RegConnection::Send(const uint8_t *data, size_t size)
 {
     {
         std::lock_guard<std::mutex> guard(m_sendLock);
-        if (m_closed || size > kSendLimit - std::min(kSendLimit, m_pending.size()))
+        if (m_closed || m_sendFailed || size > kSendLimit - std::min(kSendLimit, m_pending.size()))
             return false;
         m_pending.insert(m_pending.end(), data, data + size);
         if (m_writing)
@@ -220,6 +220,7 @@ void RegConnection::OnWritten(const asio::error_code &error, size_t)
         std::lock_guard<std::mutex> guard(m_sendLock);
         m_pending.clear();
         m_writing = false;
+        m_sendFailed = true;
         m_sendChanged.notify_all();
         return;
     }
@@ -231,8 +232,8 @@ bool RegConnection::WaitSent(int64_t timeoutMs)
 {
     std::unique_lock<std::mutex> guard(m_sendLock);
     m_sendChanged.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                           [this] { return m_closed || (!m_writing && m_pending.empty()); });
-    return !m_closed && !m_writing && m_pending.empty();
+                           [this] { return m_closed || m_sendFailed || (!m_writing && m_pending.empty()); });
+    return !m_closed && !m_sendFailed && !m_writing && m_pending.empty();
 }
 
 void RegConnection::Close()
