@@ -15,6 +15,9 @@
 // before: each device then takes four descriptors of the one limit.
 // Each device sends a heartbeat every INTERVAL_MS, the devices' phases spread
 // evenly over the interval; a reply not seen within 2 s counts as unanswered.
+// Replies over 10 ms are also counted by the tenth of a second they were asked
+// in (the children print theirs on stderr): a stall of the library or of the
+// machine shows as a cluster in every process at once.
 //
 // The child mode (--devices-child PORT INDEX CHILDREN TOTAL SECONDS INTERVAL_MS)
 // is how the benchmark starts its children; it is not meant to be run by hand.
@@ -33,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +53,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr rlim_t kSpareFiles = 100; // listening socket, pipes, epoll, libraries
 constexpr auto kUnanswered = std::chrono::seconds(2);
+constexpr double kSlowMs = 10;
 
 std::atomic<int> g_online{0};
 
@@ -237,6 +242,8 @@ public:
                 }
                 if (waiting[k]) {
                     m_latencyMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent[k]).count());
+                    if (m_latencyMs.back() > kSlowMs)
+                        ++m_slow[std::chrono::duration_cast<std::chrono::milliseconds>(sent[k] - start).count() / 100];
                     waiting[k] = false;
                 }
             }
@@ -249,6 +256,18 @@ public:
 
     std::vector<double> &LatencyMs() { return m_latencyMs; }
     uint64_t Unanswered() const { return m_unanswered; }
+    // Replies slower than kSlowMs by the tenth of a second of the run they were
+    // asked in: a stall of the whole machine or library shows as a cluster.
+    std::string SlowReplies() const
+    {
+        std::string text;
+        for (const auto &[tenth, count] : m_slow)
+            text += " " + std::to_string(tenth / 10) + "." + std::to_string(tenth % 10) + " s: " +
+                    std::to_string(count) + ",";
+        if (!text.empty())
+            text.pop_back();
+        return text;
+    }
     void Close()
     {
         m_command.clear();
@@ -261,6 +280,7 @@ private:
     int m_total = 1;
     std::vector<double> m_latencyMs;
     uint64_t m_unanswered = 0;
+    std::map<int64_t, int> m_slow;
 };
 
 // The child's side: connect, tell the parent, wait for the start time, run,
@@ -280,6 +300,10 @@ int ChildMain(char **argv)
     if (!ReadAll(0, &startNs, sizeof startNs))
         return 1;
     fleet.Run(Clock::time_point(std::chrono::nanoseconds(startNs)), seconds, intervalMs);
+    const std::string slow = fleet.SlowReplies();
+    if (!slow.empty())
+        std::fprintf(stderr, "devices' process %d: replies over 10 ms, by when they were asked:%s\n", index,
+                     slow.c_str());
     ChildReport report;
     report.connected = count;
     report.replies = fleet.LatencyMs().size();
@@ -356,6 +380,9 @@ int RunSingle(int devices, int seconds, int intervalMs, uint16_t port, long rssI
     const long rssLoaded = RssKiB();
     std::printf("devices: %d, registered: %d in %.2f s\n", devices, g_online.load(), connectS);
     PrintLatencies(fleet.LatencyMs(), fleet.Unanswered());
+    const std::string slow = fleet.SlowReplies();
+    if (!slow.empty())
+        std::printf("replies over 10 ms, by when they were asked:%s\n", slow.c_str());
     std::printf("process RSS: %ld KiB idle, %ld KiB with the devices, %.1f KiB per device (both ends)\n", rssIdle,
                 rssLoaded, devices ? static_cast<double>(rssLoaded - rssIdle) / devices : 0.0);
     fleet.Close();
