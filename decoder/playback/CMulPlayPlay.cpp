@@ -372,7 +372,9 @@ int32_t CMulPlay::DoSeek(int64_t time, int direction)
 }
 
 // Moves the channels to the recording period after (direction > 0) or before
-// the master's file.
+// the master's file. Folder mode goes on as a "next file" of the application
+// does: to the neighbouring period of the kind being played. Index mode takes
+// the neighbouring entries of the index list, of any kind.
 int32_t CMulPlay::DoFileChange(int direction)
 {
     if (!HasList()) {
@@ -380,24 +382,27 @@ int32_t CMulPlay::DoFileChange(int direction)
         return 0;
     }
     int64_t start = 0, end = 0;
+    int kind = 0;
     {
         std::lock_guard<std::mutex> state(m_stateLock);
         if (m_nMaster < 0)
             return 0;
         start = PlayTimeToSeconds(m_ch[static_cast<size_t>(m_nMaster)].start);
         end = PlayTimeToSeconds(m_ch[static_cast<size_t>(m_nMaster)].end);
+        if (m_nMode == 1)
+            kind = m_ch[static_cast<size_t>(m_nMaster)].kind;
     }
     int64_t target = 0;
     if (direction >= 0) {
         // The next period begins after every channel of this one has begun.
-        if (!m_index.NeighbourPeriod(end - 1, 1, 0, false, &target)) {
+        if (!m_index.NeighbourPeriod(end - 1, 1, kind, false, &target)) {
             ReportEnd();
             return 0;
         }
         return DoSeek(target, 1);
     }
     int64_t previous = 0;
-    if (!m_index.NeighbourPeriod(start, -1, 0, false, &previous)) {
+    if (!m_index.NeighbourPeriod(start, -1, kind, false, &previous)) {
         ReportEnd();
         return 0;
     }
