@@ -9,6 +9,7 @@
 
 #include "ql/platform.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -120,7 +121,7 @@ void CMulPlay::ConfigureAndStart(int slot, bool start)
     int master = -1;
     {
         std::lock_guard<std::mutex> state(m_stateLock);
-        sync = m_tSync;
+        sync = FollowerSyncLocked(slot);
         master = m_nMaster;
     }
     e->SetFollow(slot != master);
@@ -340,6 +341,7 @@ int32_t CMulPlay::DoSeek(int64_t time, int direction)
         if (!HasList() && time > masterEnd)
             return 0;
         m_tSync = PlayTimeFromSeconds(time);
+        m_bHandOver = true;
         m_nEnteredAt = time;
         for (ChannelRecord &ch : m_ch)
             ch.current = m_tSync;
@@ -493,17 +495,33 @@ void CMulPlay::SeekAllTo(const PlayTime &time)
     RestartSync(time);
 }
 
+// After the channels were moved: the followers wait for the master's first
+// picture of the new place (its reader lands on a key frame, not on the time).
 void CMulPlay::RestartSync(const PlayTime &time)
 {
-    int master = -1;
+    std::array<std::pair<CAVFileProce *, PlayTime>, 4> followers{};
     {
         std::lock_guard<std::mutex> state(m_stateLock);
         m_tSync = time;
-        master = m_nMaster;
+        m_bHandOver = true;
+        for (int slot = 0; slot < 4; ++slot)
+            if (slot != m_nMaster && m_ch[static_cast<size_t>(slot)].engine)
+                followers[static_cast<size_t>(slot)] = {m_ch[static_cast<size_t>(slot)].engine.get(),
+                                                        FollowerSyncLocked(slot)};
     }
-    for (int slot = 0; slot < 4; ++slot)
-        if (slot != master && m_ch[static_cast<size_t>(slot)].engine)
-            m_ch[static_cast<size_t>(slot)].engine->SetSyncTime(time);
+    for (const auto &f : followers)
+        if (f.first)
+            f.first->SetSyncTime(f.second);
+}
+
+PlayTime CMulPlay::FollowerSyncLocked(int slot) const
+{
+    if (!m_bHandOver)
+        return m_tSync;
+    // Nothing to show yet: forward, the start of the follower's file; backward,
+    // its end. It reads its first picture and holds it.
+    const ChannelRecord &ch = m_ch[static_cast<size_t>(slot)];
+    return m_nSpeed < 0 ? ch.end : ch.start;
 }
 
 int32_t CMulPlay::SetPlayRate(int32_t rate, int32_t flag)

@@ -1,0 +1,112 @@
+// How far apart the channels of a multi-file play were, from the pictures the
+// windows were shown (MarkWindow). A generated picture carries its frame number
+// within its file; with the starts of the recording periods played, in order,
+// each picture's recorded moment follows. At every presentation the moment the
+// presenting channel now shows is compared with the moment each other channel
+// shows at that instant (its latest picture); a cleared window shows none.
+#pragma once
+
+#include "MarkWindow.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace synccheck {
+
+struct Moment {
+    int64_t atUs;     // presented (steady clock)
+    int64_t momentUs; // recorded moment (us since 1970); -1: nothing readable shown
+};
+
+// periodStarts: the starts (s since 1970) of the periods in the order play meets
+// them, beginning with the one play starts in. A frame number that jumps back
+// (forward play) or on (backward play) by more than two seconds of pictures
+// means the next period. fps: pictures a second of the recordings.
+inline std::vector<Moment> MomentsOf(const std::vector<MarkWindow::Shown> &shown,
+                                     const std::vector<int64_t> &periodStarts, int direction, int fps = 25)
+{
+    std::vector<Moment> out;
+    size_t period = 0;
+    int64_t previous = -1;
+    const int64_t jump = 2 * fps;
+    for (const MarkWindow::Shown &s : shown) {
+        if (s.number < 0) {
+            out.push_back({s.atUs, -1});
+            continue;
+        }
+        if (previous >= 0 && (direction >= 0 ? s.number < previous - jump : s.number > previous + jump))
+            ++period;
+        previous = s.number;
+        const bool known = period < periodStarts.size();
+        out.push_back({s.atUs, known ? periodStarts[period] * 1000000 + s.number * 1000000 / fps : -1});
+    }
+    return out;
+}
+
+struct Skew {
+    int64_t worstUs = 0;      // the largest distance met
+    size_t comparisons = 0;   // pairs compared
+    size_t over = 0;          // pairs further apart than the limit
+    size_t presentations = 0; // pictures with a readable mark
+};
+
+inline Skew SkewOf(const std::vector<std::vector<Moment>> &channels, int64_t limitUs)
+{
+    struct Event {
+        int64_t atUs;
+        size_t channel;
+        int64_t momentUs;
+    };
+    std::vector<Event> events;
+    for (size_t c = 0; c < channels.size(); ++c)
+        for (const Moment &m : channels[c])
+            events.push_back({m.atUs, c, m.momentUs});
+    std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.atUs < b.atUs; });
+    Skew out;
+    std::vector<int64_t> showing(channels.size(), -1);
+    for (const Event &e : events) {
+        showing[e.channel] = e.momentUs;
+        if (e.momentUs < 0)
+            continue;
+        ++out.presentations;
+        for (size_t other = 0; other < channels.size(); ++other) {
+            if (other == e.channel || showing[other] < 0)
+                continue;
+            const int64_t d = std::llabs(e.momentUs - showing[other]);
+            ++out.comparisons;
+            out.worstUs = std::max(out.worstUs, d);
+            out.over += d > limitUs ? 1 : 0;
+        }
+    }
+    return out;
+}
+
+// Pictures of channel `other` whose moment `master` showed within windowUs of
+// wall time (for stepping and key-frame play, where each picture stays long).
+inline size_t MatchedWithin(const std::vector<Moment> &master, const std::vector<Moment> &other, int64_t windowUs)
+{
+    size_t matched = 0;
+    for (const Moment &o : other) {
+        if (o.momentUs < 0)
+            continue;
+        for (const Moment &m : master)
+            if (m.momentUs == o.momentUs && std::llabs(m.atUs - o.atUs) <= windowUs) {
+                ++matched;
+                break;
+            }
+    }
+    return matched;
+}
+
+inline size_t Readable(const std::vector<Moment> &moments)
+{
+    size_t n = 0;
+    for (const Moment &m : moments)
+        n += m.momentUs >= 0 ? 1 : 0;
+    return n;
+}
+
+} // namespace synccheck
