@@ -20,6 +20,8 @@ namespace {
 // A channel's file of one recording period may start a little after the others.
 constexpr int64_t kLateStartSeconds = 3;
 constexpr int64_t kStopBoundMs = 2000;
+// Capture paths are 1 to 511 characters.
+constexpr size_t kCapturePathLimit = 512;
 } // namespace
 
 bool CMulPlay::StartControlThread()
@@ -259,9 +261,14 @@ int32_t CMulPlay::NextFile(int32_t a, int32_t b)
 
 int32_t CMulPlay::CaptureImage(int32_t channel, const char *path, int32_t quality, int32_t channelMask, int32_t extra)
 {
+    // A path the capture cannot take whole is refused, never cut short (that
+    // would write another file).
+    const size_t length = path ? strnlen(path, kCapturePathLimit) : 0;
+    if (length == 0 || length >= kCapturePathLimit)
+        return 0;
     {
         std::lock_guard<std::recursive_timed_mutex> guard(m_requestLock);
-        m_strCapturePath.assign(path, strnlen(path, 511));
+        m_strCapturePath.assign(path, length);
         m_nCaptureChannel = channel;
         m_nCaptureQuality = quality;
         m_nCaptureMask = channelMask;
