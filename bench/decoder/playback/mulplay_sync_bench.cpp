@@ -7,7 +7,9 @@
 //
 // Printed: the worst distance between the recorded moments two windows show at
 // any presentation (goal: one frame, 40 ms), how many of the compared pairs lie
-// further apart, the pictures each window showed, and every report other than
+// further apart and for how long at most, the first of them, how late the
+// machine woke a sleeping thread at worst over the same play (its own stalls),
+// the pictures each window showed, and every report other than
 // progress to the folder target and the file target: (length, -2) and
 // (start, -1) at each file change, (-3, -3) at the end of each file, (-2, -2)
 // and (-1, -1) at the end of play.
@@ -80,8 +82,16 @@ int main(int argc, char **argv)
 
     const auto &f = r.forward;
     std::printf("forward     %s after %.1f s\n", f.ended ? "ended" : "did NOT end", f.wallSeconds);
-    std::printf("  skew      worst %.1f ms; %zu of %zu compared pairs more than one frame apart\n",
-                static_cast<double>(f.skew.worstUs) / 1000.0, f.skew.over, f.skew.comparisons);
+    std::printf("  skew      worst %.1f ms; %zu of %zu compared pairs more than one frame apart, for %.1f ms at "
+                "most\n",
+                static_cast<double>(f.skew.worstUs) / 1000.0, f.skew.over, f.skew.comparisons,
+                static_cast<double>(f.skew.longestApartUs) / 1000.0);
+    std::printf("  machine   a thread sleeping 5 ms at a time woke up to %.1f ms late\n",
+                static_cast<double>(f.worstStallUs) / 1000.0);
+    for (const auto &a : f.skew.firstApart)
+        std::printf("  apart     at %.3f s: channel %zu showed %.0f ms from channel %zu\n",
+                    static_cast<double>(a.atUs) / 1e6, a.channel + 1, static_cast<double>(a.distanceUs) / 1000.0,
+                    a.other + 1);
     const double expected = o.periodSeconds * o.periods * 25 / (o.speed > o.threshold ? 25 : 1);
     std::printf("  pictures");
     for (const auto &m : f.moments)

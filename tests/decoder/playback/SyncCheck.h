@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace synccheck {
@@ -51,6 +54,15 @@ struct Skew {
     size_t comparisons = 0;   // pairs compared
     size_t over = 0;          // pairs further apart than the limit
     size_t presentations = 0; // pictures with a readable mark
+    int64_t longestApartUs = 0; // the longest time two windows stayed further apart
+    // The first pairs further apart than the limit: when (us from the first
+    // picture), the presenting channel, the other one, and how far.
+    struct Apart {
+        int64_t atUs;
+        size_t channel, other;
+        int64_t distanceUs;
+    };
+    std::vector<Apart> firstApart;
 };
 
 inline Skew SkewOf(const std::vector<std::vector<Moment>> &channels, int64_t limitUs)
@@ -66,9 +78,23 @@ inline Skew SkewOf(const std::vector<std::vector<Moment>> &channels, int64_t lim
             events.push_back({m.atUs, c, m.momentUs});
     std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.atUs < b.atUs; });
     Skew out;
-    std::vector<int64_t> showing(channels.size(), -1);
+    const size_t n = channels.size();
+    std::vector<int64_t> showing(n, -1);
+    std::vector<int64_t> apartSince(n * n, -1); // per pair (a < b)
     for (const Event &e : events) {
         showing[e.channel] = e.momentUs;
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = a + 1; b < n; ++b) {
+                int64_t &since = apartSince[a * n + b];
+                const bool apart =
+                    showing[a] >= 0 && showing[b] >= 0 && std::llabs(showing[a] - showing[b]) > limitUs;
+                if (apart && since < 0)
+                    since = e.atUs;
+                else if (!apart && since >= 0) {
+                    out.longestApartUs = std::max(out.longestApartUs, e.atUs - since);
+                    since = -1;
+                }
+            }
         if (e.momentUs < 0)
             continue;
         ++out.presentations;
@@ -78,11 +104,52 @@ inline Skew SkewOf(const std::vector<std::vector<Moment>> &channels, int64_t lim
             const int64_t d = std::llabs(e.momentUs - showing[other]);
             ++out.comparisons;
             out.worstUs = std::max(out.worstUs, d);
-            out.over += d > limitUs ? 1 : 0;
+            if (d > limitUs) {
+                ++out.over;
+                if (out.firstApart.size() < 12)
+                    out.firstApart.push_back({e.atUs - events.front().atUs, e.channel, other, d});
+            }
         }
     }
+    for (const int64_t since : apartSince)
+        if (since >= 0 && !events.empty())
+            out.longestApartUs = std::max(out.longestApartUs, events.back().atUs - since);
     return out;
 }
+
+// How late a thread that sleeps 5 ms at a time wakes at worst: the machine's
+// own stalls, the reference for the channels' skew measured in the same run.
+class StallProbe {
+public:
+    StallProbe()
+        : m_thread([this] {
+              while (!m_stop) {
+                  const auto before = std::chrono::steady_clock::now();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  const int64_t late = std::chrono::duration_cast<std::chrono::microseconds>(
+                                           std::chrono::steady_clock::now() - before)
+                                           .count() -
+                                       5000;
+                  if (late > m_worstUs)
+                      m_worstUs = late;
+              }
+          })
+    {
+    }
+    ~StallProbe()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    StallProbe(const StallProbe &) = delete;
+    StallProbe &operator=(const StallProbe &) = delete;
+    int64_t WorstUs() const { return m_worstUs; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int64_t> m_worstUs{0};
+    std::thread m_thread;
+};
 
 // Pictures of channel `other` whose moment `master` showed within windowUs of
 // wall time (for stepping and key-frame play, where each picture stays long).

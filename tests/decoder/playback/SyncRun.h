@@ -49,6 +49,7 @@ struct DirectionResult {
     std::vector<Report> folder, file;  // the reports other than progress
     std::vector<std::vector<Moment>> moments; // per channel
     Skew skew;
+    int64_t worstStallUs = 0; // the machine's (StallProbe) over the play
 };
 
 struct RunResult {
@@ -93,6 +94,7 @@ inline DirectionResult PlayOnce(const RunOptions &o, int64_t from, int speed,
     const QL_HWND handles[4] = {windows[0]->handle(), windows[1]->handle(), windows[2]->handle(),
                                 windows[3]->handle()};
     const auto t0 = std::chrono::steady_clock::now();
+    StallProbe probe;
     if (m.StartPlay(handles) != 1)
         return r;
     for (int waited = 0; waited < o.timeoutSeconds * 1000 && !r.ended; waited += 50) {
@@ -100,6 +102,7 @@ inline DirectionResult PlayOnce(const RunOptions &o, int64_t from, int speed,
         r.ended = HasReport(NonProgress(file), -1, -1);
     }
     r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.worstStallUs = probe.WorstUs();
     // The windows' last pictures are in before the end is reported.
     m.StopPlay();
     r.folder = NonProgress(folder);
