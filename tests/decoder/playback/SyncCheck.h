@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -49,12 +50,18 @@ inline std::vector<Moment> MomentsOf(const std::vector<MarkWindow::Shown> &shown
     return out;
 }
 
+// A time the machine did not run a waiting thread (steady clock, us).
+struct Stall {
+    int64_t fromUs, toUs;
+};
+
 struct Skew {
     int64_t worstUs = 0;      // the largest distance met
     size_t comparisons = 0;   // pairs compared
     size_t over = 0;          // pairs further apart than the limit
     size_t presentations = 0; // pictures with a readable mark
     int64_t longestApartUs = 0; // the longest time two windows stayed further apart
+    size_t excused = 0;         // pairs apart during a stall of the machine (not in over)
     // The first pairs further apart than the limit: when (us from the first
     // picture), the presenting channel, the other one, and how far.
     struct Apart {
@@ -65,8 +72,17 @@ struct Skew {
     std::vector<Apart> firstApart;
 };
 
-inline Skew SkewOf(const std::vector<std::vector<Moment>> &channels, int64_t limitUs)
+// Pairs apart while the machine stalled, or within recoverUs after, are counted
+// as excused instead of over.
+inline Skew SkewOf(const std::vector<std::vector<Moment>> &channels, int64_t limitUs,
+                   const std::vector<Stall> &stalls = {}, int64_t recoverUs = 250000)
 {
+    const auto inStall = [&](int64_t atUs) {
+        for (const Stall &st : stalls)
+            if (atUs >= st.fromUs && atUs <= st.toUs + recoverUs)
+                return true;
+        return false;
+    };
     struct Event {
         int64_t atUs;
         size_t channel;
@@ -104,7 +120,9 @@ inline Skew SkewOf(const std::vector<std::vector<Moment>> &channels, int64_t lim
             const int64_t d = std::llabs(e.momentUs - showing[other]);
             ++out.comparisons;
             out.worstUs = std::max(out.worstUs, d);
-            if (d > limitUs) {
+            if (d > limitUs && inStall(e.atUs)) {
+                ++out.excused;
+            } else if (d > limitUs) {
                 ++out.over;
                 if (out.firstApart.size() < 12)
                     out.firstApart.push_back({e.atUs - events.front().atUs, e.channel, other, d});
@@ -117,42 +135,58 @@ inline Skew SkewOf(const std::vector<std::vector<Moment>> &channels, int64_t lim
     return out;
 }
 
-// How late a thread that sleeps 5 ms at a time wakes at worst: the machine's
-// own stalls, the reference for the channels' skew measured in the same run.
+// How late a thread that sleeps 5 ms at a time wakes: the machine's own
+// stalls, the reference for the channels' skew measured in the same run. Every
+// wake-up later than stallUs is kept as a stall.
 class StallProbe {
 public:
-    StallProbe()
-        : m_thread([this] {
+    explicit StallProbe(int64_t stallUs = 20000)
+        : m_thread([this, stallUs] {
               while (!m_stop) {
                   const auto before = std::chrono::steady_clock::now();
                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                  const int64_t late = std::chrono::duration_cast<std::chrono::microseconds>(
-                                           std::chrono::steady_clock::now() - before)
-                                           .count() -
-                                       5000;
+                  const auto after = std::chrono::steady_clock::now();
+                  const int64_t late =
+                      std::chrono::duration_cast<std::chrono::microseconds>(after - before).count() - 5000;
                   if (late > m_worstUs)
                       m_worstUs = late;
+                  if (late > stallUs) {
+                      const auto us = [](std::chrono::steady_clock::time_point t) {
+                          return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+                      };
+                      std::lock_guard<std::mutex> g(m_lock);
+                      m_stalls.push_back({us(before), us(after)});
+                  }
               }
           })
     {
     }
-    ~StallProbe()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
+    ~StallProbe() { Stop(); }
     StallProbe(const StallProbe &) = delete;
     StallProbe &operator=(const StallProbe &) = delete;
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
     int64_t WorstUs() const { return m_worstUs; }
+    std::vector<Stall> Stalls() const
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_stalls;
+    }
 
 private:
     std::atomic<bool> m_stop{false};
     std::atomic<int64_t> m_worstUs{0};
+    mutable std::mutex m_lock;
+    std::vector<Stall> m_stalls;
     std::thread m_thread;
 };
 
 // Pictures of channel `other` whose moment `master` showed within windowUs of
-// wall time (for stepping and key-frame play, where each picture stays long).
+// wall time (for key-frame play, where each picture stays long).
 inline size_t MatchedWithin(const std::vector<Moment> &master, const std::vector<Moment> &other, int64_t windowUs)
 {
     size_t matched = 0;

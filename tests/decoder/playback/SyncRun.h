@@ -50,6 +50,7 @@ struct DirectionResult {
     std::vector<std::vector<Moment>> moments; // per channel
     Skew skew;
     int64_t worstStallUs = 0; // the machine's (StallProbe) over the play
+    std::vector<Stall> stalls;
 };
 
 struct RunResult {
@@ -102,14 +103,16 @@ inline DirectionResult PlayOnce(const RunOptions &o, int64_t from, int speed,
         r.ended = HasReport(NonProgress(file), -1, -1);
     }
     r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    probe.Stop();
     r.worstStallUs = probe.WorstUs();
+    r.stalls = probe.Stalls();
     // The windows' last pictures are in before the end is reported.
     m.StopPlay();
     r.folder = NonProgress(folder);
     r.file = NonProgress(file);
     for (const auto &w : windows)
         r.moments.push_back(MomentsOf(w->shown(), met, direction));
-    r.skew = SkewOf(r.moments, kOneFrameUs);
+    r.skew = SkewOf(r.moments, kOneFrameUs, r.stalls);
     return r;
 }
 
