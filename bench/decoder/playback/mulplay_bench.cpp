@@ -116,7 +116,8 @@ int main(int argc, char **argv)
             continue;
         }
         if (i + 1 >= argc) {
-            std::fprintf(stderr, "usage: %s [--minutes N] [--periods N] [--seeks N] [--play SECONDS] [--dir DIR] [--mixed]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--minutes N] [--periods N] [--seeks N] [--play SECONDS] [--dir DIR] [--mixed]\n",
                          argv[0]);
             return 2;
         }

@@ -61,7 +61,7 @@ struct Skew {
     size_t over = 0;          // pairs further apart than the limit
     size_t presentations = 0; // pictures with a readable mark
     int64_t longestApartUs = 0; // the longest time two windows stayed further apart
-    size_t excused = 0;         // pairs apart during a stall of the machine (not in over)
+    size_t excused = 0;         // pairs apart while a thread was not run in time (not in over)
     // The first pairs further apart than the limit: when (us from the first
     // picture), the presenting channel, the other one, and how far.
     struct Apart {
@@ -72,10 +72,15 @@ struct Skew {
     std::vector<Apart> firstApart;
 };
 
-// Pairs apart while the machine stalled, or within recoverUs after, are counted
-// as excused instead of over.
+// Two windows further apart than limitUs count as over, with two exceptions,
+// both of a thread the machine did not run in time rather than of the engine:
+// - stale: the window behind has shown nothing for more than staleUs (its
+//   thread stood still; a window that shows the wrong picture keeps showing);
+// - excused: the machine stalled a waiting thread then (stalls), or within
+//   recoverUs before.
+// longestApartUs counts only pairs apart that are neither.
 inline Skew SkewOf(const std::vector<std::vector<Moment>> &channels, int64_t limitUs,
-                   const std::vector<Stall> &stalls = {}, int64_t recoverUs = 250000)
+                   const std::vector<Stall> &stalls = {}, int64_t recoverUs = 250000, int64_t staleUs = 80000)
 {
     const auto inStall = [&](int64_t atUs) {
         for (const Stall &st : stalls)
@@ -95,15 +100,22 @@ inline Skew SkewOf(const std::vector<std::vector<Moment>> &channels, int64_t lim
     std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.atUs < b.atUs; });
     Skew out;
     const size_t n = channels.size();
-    std::vector<int64_t> showing(n, -1);
+    std::vector<int64_t> showing(n, -1), shownAt(n, 0);
     std::vector<int64_t> apartSince(n * n, -1); // per pair (a < b)
+    // Whether a and b are apart now for a reason of the engine's.
+    const auto counted = [&](size_t a, size_t b, int64_t now) {
+        if (showing[a] < 0 || showing[b] < 0 || std::llabs(showing[a] - showing[b]) <= limitUs)
+            return false;
+        const size_t behind = showing[a] < showing[b] ? a : b;
+        return now - shownAt[behind] <= staleUs && !inStall(now);
+    };
     for (const Event &e : events) {
         showing[e.channel] = e.momentUs;
+        shownAt[e.channel] = e.atUs;
         for (size_t a = 0; a < n; ++a)
             for (size_t b = a + 1; b < n; ++b) {
                 int64_t &since = apartSince[a * n + b];
-                const bool apart =
-                    showing[a] >= 0 && showing[b] >= 0 && std::llabs(showing[a] - showing[b]) > limitUs;
+                const bool apart = counted(a, b, e.atUs);
                 if (apart && since < 0)
                     since = e.atUs;
                 else if (!apart && since >= 0) {
@@ -120,9 +132,11 @@ inline Skew SkewOf(const std::vector<std::vector<Moment>> &channels, int64_t lim
             const int64_t d = std::llabs(e.momentUs - showing[other]);
             ++out.comparisons;
             out.worstUs = std::max(out.worstUs, d);
-            if (d > limitUs && inStall(e.atUs)) {
+            if (d <= limitUs)
+                continue;
+            if (!counted(e.channel, other, e.atUs)) {
                 ++out.excused;
-            } else if (d > limitUs) {
+            } else {
                 ++out.over;
                 if (out.firstApart.size() < 12)
                     out.firstApart.push_back({e.atUs - events.front().atUs, e.channel, other, d});

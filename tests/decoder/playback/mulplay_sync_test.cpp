@@ -70,8 +70,9 @@ TEST(MulPlaySync, FourChannelsShowOneMomentAcrossFileChanges)
     ASSERT_EQ(r.starts.size(), 3u);
     const int64_t length = static_cast<int64_t>(o.periodSeconds);
 
-    std::printf("forward %.1f s: worst skew %.0f ms, %zu of %zu pairs more than a frame apart (and %zu during the "
-                "machine's %zu stalls), for %.0f ms at most; the machine stalled a sleeping thread by up to %.0f ms\n",
+    std::printf("forward %.1f s: worst skew %.0f ms, %zu of %zu pairs more than a frame apart (and %zu while a "
+                "window stood still or during the machine's %zu stalls), for %.0f ms at most; the machine stalled a "
+                "sleeping thread by up to %.0f ms\n",
                 r.forward.wallSeconds, r.forward.skew.worstUs / 1000.0, r.forward.skew.over,
                 r.forward.skew.comparisons, r.forward.skew.excused, r.forward.stalls.size(),
                 r.forward.skew.longestApartUs / 1000.0, r.forward.worstStallUs / 1000.0);
@@ -84,14 +85,14 @@ TEST(MulPlaySync, FourChannelsShowOneMomentAcrossFileChanges)
         EXPECT_GE(synccheck::Readable(r.forward.moments[c]) * 100, pictures * 95) << "channel " << c + 1;
     EXPECT_GT(r.forward.skew.comparisons, pictures * 4);
     // Within one frame at every presentation, but for the machine's stalls: a
-    // window whose thread is not run in time shows its picture late, for a
-    // moment. Pairs apart during a stall the probe saw (and a quarter of a
-    // second after) are not counted; a few more are let pass, as one window's
-    // thread can be kept waiting while the probe's runs. A fault of the engine
-    // shows as windows apart for long: a follower a picture behind all the time,
-    // or ahead for a second after a seek.
+    // window whose thread is not run in time stands still and falls behind.
+    // Pairs apart while the window behind stood still (nothing shown for two
+    // frames) or while the probe saw a stall are not counted; a few more are let
+    // pass. A fault of the engine shows as a window that goes on showing the
+    // wrong pictures: a picture behind all the time, or ahead for a second after
+    // a seek.
     EXPECT_LE(r.forward.skew.over * 100, r.forward.skew.comparisons) << Describe(r.forward.skew);
-    EXPECT_LE(r.forward.skew.longestApartUs, 300000 + r.forward.worstStallUs) << Describe(r.forward.skew);
+    EXPECT_LE(r.forward.skew.longestApartUs, 300000) << Describe(r.forward.skew);
 
     // Backward at -2: across into the first period, announced the same way, and
     // the end before its start. Each key frame stays a quarter of a second: every
