@@ -168,6 +168,10 @@ private:
     int32_t DoCapture();
     void SeekAllTo(const PlayTime &time);
     void RestartSync(const PlayTime &time);
+    // The sync time a follower is given: the master's last picture, or, until
+    // the master has shown one since play was moved, a time that keeps the
+    // follower waiting for it. Under m_stateLock.
+    PlayTime FollowerSyncLocked(int slot) const;
 
     // Reports (CMulPlayReports.cpp).
     static void OnChannelFrame(void *user, const void *info, const char *name, uint32_t channelWord,
@@ -218,6 +222,9 @@ private:
     PlayTime m_tSpanStart{}, m_tSpanEnd{};
     int64_t m_nSpanStart = 0, m_nSpanEnd = 0;
     PlayTime m_tSync{};
+    // Play was moved (seek, file change) and the master has not shown a picture
+    // since: the followers wait for it, wherever the master's reader landed.
+    bool m_bHandOver = false;
     int64_t m_nEnteredAt = 0; // the master's position (s) where play entered its file
     std::atomic<int32_t> m_nSpeed{0};
     std::atomic<bool> m_bPaused{false};

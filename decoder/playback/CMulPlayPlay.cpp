@@ -9,6 +9,7 @@
 
 #include "ql/platform.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,8 @@ namespace {
 // A channel's file of one recording period may start a little after the others.
 constexpr int64_t kLateStartSeconds = 3;
 constexpr int64_t kStopBoundMs = 2000;
+// Capture paths are 1 to 511 characters.
+constexpr size_t kCapturePathLimit = 512;
 } // namespace
 
 bool CMulPlay::StartControlThread()
@@ -120,7 +123,7 @@ void CMulPlay::ConfigureAndStart(int slot, bool start)
     int master = -1;
     {
         std::lock_guard<std::mutex> state(m_stateLock);
-        sync = m_tSync;
+        sync = FollowerSyncLocked(slot);
         master = m_nMaster;
     }
     e->SetFollow(slot != master);
@@ -258,9 +261,14 @@ int32_t CMulPlay::NextFile(int32_t a, int32_t b)
 
 int32_t CMulPlay::CaptureImage(int32_t channel, const char *path, int32_t quality, int32_t channelMask, int32_t extra)
 {
+    // A path the capture cannot take whole is refused, never cut short (that
+    // would write another file).
+    const size_t length = path ? strnlen(path, kCapturePathLimit) : 0;
+    if (length == 0 || length >= kCapturePathLimit)
+        return 0;
     {
         std::lock_guard<std::recursive_timed_mutex> guard(m_requestLock);
-        m_strCapturePath.assign(path, strnlen(path, 511));
+        m_strCapturePath.assign(path, length);
         m_nCaptureChannel = channel;
         m_nCaptureQuality = quality;
         m_nCaptureMask = channelMask;
@@ -340,6 +348,7 @@ int32_t CMulPlay::DoSeek(int64_t time, int direction)
         if (!HasList() && time > masterEnd)
             return 0;
         m_tSync = PlayTimeFromSeconds(time);
+        m_bHandOver = true;
         m_nEnteredAt = time;
         for (ChannelRecord &ch : m_ch)
             ch.current = m_tSync;
@@ -372,7 +381,9 @@ int32_t CMulPlay::DoSeek(int64_t time, int direction)
 }
 
 // Moves the channels to the recording period after (direction > 0) or before
-// the master's file.
+// the master's file. Folder mode goes on as a "next file" of the application
+// does: to the neighbouring period of the kind being played. Index mode takes
+// the neighbouring entries of the index list, of any kind.
 int32_t CMulPlay::DoFileChange(int direction)
 {
     if (!HasList()) {
@@ -380,24 +391,27 @@ int32_t CMulPlay::DoFileChange(int direction)
         return 0;
     }
     int64_t start = 0, end = 0;
+    int kind = 0;
     {
         std::lock_guard<std::mutex> state(m_stateLock);
         if (m_nMaster < 0)
             return 0;
         start = PlayTimeToSeconds(m_ch[static_cast<size_t>(m_nMaster)].start);
         end = PlayTimeToSeconds(m_ch[static_cast<size_t>(m_nMaster)].end);
+        if (m_nMode == 1)
+            kind = m_ch[static_cast<size_t>(m_nMaster)].kind;
     }
     int64_t target = 0;
     if (direction >= 0) {
         // The next period begins after every channel of this one has begun.
-        if (!m_index.NeighbourPeriod(end - 1, 1, 0, false, &target)) {
+        if (!m_index.NeighbourPeriod(end - 1, 1, kind, false, &target)) {
             ReportEnd();
             return 0;
         }
         return DoSeek(target, 1);
     }
     int64_t previous = 0;
-    if (!m_index.NeighbourPeriod(start, -1, 0, false, &previous)) {
+    if (!m_index.NeighbourPeriod(start, -1, kind, false, &previous)) {
         ReportEnd();
         return 0;
     }
@@ -488,17 +502,33 @@ void CMulPlay::SeekAllTo(const PlayTime &time)
     RestartSync(time);
 }
 
+// After the channels were moved: the followers wait for the master's first
+// picture of the new place (its reader lands on a key frame, not on the time).
 void CMulPlay::RestartSync(const PlayTime &time)
 {
-    int master = -1;
+    std::array<std::pair<CAVFileProce *, PlayTime>, 4> followers{};
     {
         std::lock_guard<std::mutex> state(m_stateLock);
         m_tSync = time;
-        master = m_nMaster;
+        m_bHandOver = true;
+        for (int slot = 0; slot < 4; ++slot)
+            if (slot != m_nMaster && m_ch[static_cast<size_t>(slot)].engine)
+                followers[static_cast<size_t>(slot)] = {m_ch[static_cast<size_t>(slot)].engine.get(),
+                                                        FollowerSyncLocked(slot)};
     }
-    for (int slot = 0; slot < 4; ++slot)
-        if (slot != master && m_ch[static_cast<size_t>(slot)].engine)
-            m_ch[static_cast<size_t>(slot)].engine->SetSyncTime(time);
+    for (const auto &f : followers)
+        if (f.first)
+            f.first->SetSyncTime(f.second);
+}
+
+PlayTime CMulPlay::FollowerSyncLocked(int slot) const
+{
+    if (!m_bHandOver)
+        return m_tSync;
+    // Nothing to show yet: forward, the start of the follower's file; backward,
+    // its end. It reads its first picture and holds it.
+    const ChannelRecord &ch = m_ch[static_cast<size_t>(slot)];
+    return m_nSpeed < 0 ? ch.end : ch.start;
 }
 
 int32_t CMulPlay::SetPlayRate(int32_t rate, int32_t flag)

@@ -88,9 +88,10 @@ void CMulPlay::ChannelFrame(int slot, const PlayTime &offset, uint32_t tagBase)
         bool changed = false;
         {
             std::lock_guard<std::mutex> state(m_stateLock);
-            if (slot == m_nMaster && (ComparePlayTime(now, m_tSync) != 0 ||
+            if (slot == m_nMaster && (m_bHandOver || ComparePlayTime(now, m_tSync) != 0 ||
                                       PlayTimeMicroseconds(now) != PlayTimeMicroseconds(m_tSync))) {
                 m_tSync = now;
+                m_bHandOver = false;
                 changed = true;
             }
         }

@@ -204,19 +204,26 @@ void FileFeeder::PushBuffer(size_t length)
     m_sink.Push(frame, length);
 }
 
+// The sink shows a picture when the one after it is pushed. So the follower
+// reads until it has pushed the first picture beyond the sync time: the picture
+// it then shows is the master's, not the one before it. At the end of the file
+// (nothing beyond to push) the last picture is shown once the sync time reaches
+// it.
 void FileFeeder::FollowSync()
 {
     const uint64_t sync = m_nSyncUs;
+    const bool backward = m_nSpeed < 0;
     for (int i = 0; i < kMaxFollowPushes; ++i) {
         const uint64_t at = m_nLastVideoUs;
-        const bool backward = m_nSpeed < 0;
-        if (at != 0 && (backward ? at <= sync : at >= sync))
+        if (at != 0 && (backward ? at < sync : at > sync))
             return;
         if (m_sink.QueuedFrames() >= kQueueLow * 4)
             return;
         if (!ReadAndPush()) {
             if (m_sink.QueuedFrames() == 0)
                 ReportEndOnce();
+            else if (at != 0 && (backward ? at >= sync : at <= sync))
+                m_sink.ShowOne();
             return;
         }
     }

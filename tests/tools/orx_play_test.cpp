@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -45,6 +48,37 @@ protected:
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 luma[size_t(y) * w + x] = uint8_t(b[offset + row * size_t(h - 1 - y) + size_t(x) * 3 + 1]);
+        recgen::FrameMark mark;
+        return recgen::ReadFrameMark(luma.data(), w, h, w, &mark) ? long(mark.frame) : -1;
+    }
+
+    // The frame number a JPEG shows; -2 when it does not decode.
+    static long JpegMarkOf(const fs::path &jpg)
+    {
+        FILE *f = std::fopen(jpg.c_str(), "rb");
+        if (!f)
+            return -2;
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_stdio_src(&cinfo, f);
+        if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+            jpeg_destroy_decompress(&cinfo);
+            std::fclose(f);
+            return -2;
+        }
+        cinfo.out_color_space = JCS_GRAYSCALE;
+        jpeg_start_decompress(&cinfo);
+        const int w = int(cinfo.output_width), h = int(cinfo.output_height);
+        std::vector<uint8_t> luma(size_t(w) * h);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = luma.data() + size_t(cinfo.output_scanline) * w;
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(f);
         recgen::FrameMark mark;
         return recgen::ReadFrameMark(luma.data(), w, h, w, &mark) ? long(mark.frame) : -1;
     }
@@ -96,6 +130,25 @@ TEST_F(OrxPlay, SnapshotWritesThePictureShownAtThatMoment)
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(MarkOf(bmp), frame) << "at " << at;
     }
+}
+
+// The same moments written as JPEG files.
+TEST_F(OrxPlay, SnapshotWritesAJpegOfThePictureShown)
+{
+    const fs::path jpg = dir.path() / "shot.jpg";
+    for (const auto &[at, frame] : std::vector<std::pair<std::string, long>>{{"2.5", 62}, {"0.99", 24}}) {
+        const CliResult r = run("snapshot " + quote(recording.string()) + " --at " + at + " -o " + quote(jpg.string()));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(slurp(jpg).substr(0, 2), "\xFF\xD8");
+        EXPECT_EQ(JpegMarkOf(jpg), frame) << "at " << at;
+    }
+    EXPECT_EQ(run("snapshot " + quote(recording.string()) + " --at 1 -o " + quote((dir.path() / "x.png").string()))
+                  .status,
+              2);
+    EXPECT_EQ(run("snapshot " + quote(recording.string()) + " --at 1 -o " +
+                  quote((dir.path() / "no/dir/x.jpg").string()))
+                  .status,
+              1);
 }
 
 TEST_F(OrxPlay, WrongArgumentsAndBrokenFiles)

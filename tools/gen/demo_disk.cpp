@@ -137,7 +137,7 @@ std::vector<DemoFile> WriteDemoDisk(const std::string &rootText, const DemoDiskO
                 f.channel = ch;
                 f.kind = kind;
                 f.startUnixSeconds = start;
-                const bool large = !o.smallPictures && ch <= 2;
+                const bool large = o.largePictures || (!o.smallPictures && ch <= 2);
                 f.width = large ? 704 : 352;
                 f.height = large ? 576 : 288;
                 RecordingPlan plan;

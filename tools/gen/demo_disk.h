@@ -20,6 +20,7 @@ struct DemoDiskOptions {
     int periodsPerDay = 3;     // recording periods a day (normal, alarm, typed alarm in turn)
     int firstYear = 2024, firstMonth = 5, firstDay = 12;
     bool smallPictures = false; // every channel 352x288 (else channels 1 and 2 are 704x576)
+    bool largePictures = false; // every channel 704x576 (wins over smallPictures)
     bool audio = true;
     bool sideData = true;
     std::vector<RecordingGap> gaps; // the same pauses in every recording

@@ -1,16 +1,22 @@
 // Four channels of a generated disk through the multi-file engine:
 //
-//   seek:  50 random jumps (QL_SetFilePlayTimePos through the engine) while
-//          playing; the median time until every one of the four windows has
-//          presented a picture of the new place;
+//   seek:  random jumps (QL_SetFilePlayTimePos through the engine) while
+//          playing; the time until every one of the four windows has presented
+//          a picture of the new place (its frame mark within two seconds of the
+//          time asked for; a cleared window or a picture of the old place does
+//          not count): median and 90th percentile;
 //   CPU:   the process's CPU time over a stretch of normal play, in percent of
 //          one core (goal: under 40 % with 704x576 pictures);
 //   RSS:   the process's peak resident memory.
 //
 // The disk: one day of --periods recording periods of --minutes each on four
-// channels (channels 1 and 2 at 704x576, 3 and 4 at 352x288), no sound.
+// channels of 704x576 (--mixed: channels 3 and 4 at 352x288), no sound. The
+// default is one hour; generating it takes a while, so --dir DIR keeps the disk
+// for later runs (the same --minutes and --periods).
 //
-// Usage: bench_mulplay [--minutes N] [--periods N] [--seeks N] [--play SECONDS] [--dir DIR]
+// Usage: bench_mulplay [--minutes N] [--periods N] [--seeks N] [--play SECONDS] [--dir DIR] [--mixed]
+#include "FrameMarkOf.h"
+
 #include "gen/demo_disk.h"
 #include "playback/CMulPlay.h"
 #include "recording/PlayTime.h"
@@ -18,6 +24,7 @@
 #include "ql/window.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -40,6 +47,9 @@ using Clock = std::chrono::steady_clock;
 
 struct CountingWindow {
     std::atomic<long> presents{0};
+    std::atomic<bool> readMarks{false};
+    std::atomic<int64_t> lastMark{-1};
+    std::atomic<long> marked{0}; // presents whose mark was read
     QL_HWND handle = nullptr;
     CountingWindow()
     {
@@ -56,8 +66,24 @@ struct CountingWindow {
         return 1;
     }
     static int Yuv(void *) { return 1; }
-    static void Present(void *ctx, const QL_FRAME *, int, int, int, int) { ++static_cast<CountingWindow *>(ctx)->presents; }
+    static void Present(void *ctx, const QL_FRAME *frame, int, int, int, int)
+    {
+        auto *self = static_cast<CountingWindow *>(ctx);
+        if (self->readMarks) {
+            self->lastMark = bench::FrameMarkOf(frame);
+            ++self->marked;
+        }
+        ++self->presents;
+    }
 };
+
+double Percentile(const std::vector<double> &sorted, double p)
+{
+    if (sorted.empty())
+        return 0;
+    const size_t i = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[i < sorted.size() ? i : sorted.size() - 1];
+}
 
 double CpuSeconds()
 {
@@ -80,10 +106,21 @@ long PeakRssKb()
 
 int main(int argc, char **argv)
 {
-    double minutes = 2;
-    int periods = 2, seeks = 50, playSeconds = 20;
+    double minutes = 60;
+    int periods = 1, seeks = 50, playSeconds = 20;
+    bool mixed = false;
     std::string dir;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--mixed")) {
+            mixed = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr,
+                         "usage: %s [--minutes N] [--periods N] [--seeks N] [--play SECONDS] [--dir DIR] [--mixed]\n",
+                         argv[0]);
+            return 2;
+        }
         if (!std::strcmp(argv[i], "--minutes"))
             minutes = std::atof(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--periods"))
@@ -94,13 +131,17 @@ int main(int argc, char **argv)
             playSeconds = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--dir"))
             dir = argv[i + 1];
+        ++i;
     }
     const bool own = dir.empty();
     const fs::path root = own ? fs::temp_directory_path() / ("orx_mulplay_bench_" + std::to_string(::getpid())) : fs::path(dir);
     std::vector<recgen::DemoFile> files;
     if (!fs::exists(root / "index0.conf")) {
-        std::printf("generating %d periods of %.1f min on 4 channels in %s ...\n", periods, minutes, root.c_str());
+        std::printf("generating %d periods of %.1f min on 4 channels (%s) in %s ...\n", periods, minutes,
+                    mixed ? "704x576 and 352x288" : "704x576", root.c_str());
+        std::fflush(stdout);
         recgen::DemoDiskOptions o;
+        o.largePictures = !mixed;
         o.days = 1;
         o.channels = 4;
         o.minutes = minutes;
@@ -133,34 +174,53 @@ int main(int argc, char **argv)
     const int64_t first = PlayTimeToSeconds(start);
     const int64_t periodSeconds = static_cast<int64_t>(minutes * 60);
     std::vector<double> seekMs;
+    for (CountingWindow &w : windows)
+        w.readMarks = true;
+    int failed = 0;
     for (int i = 0; i < seeks; ++i) {
         const int64_t period = std::uniform_int_distribution<int64_t>(0, periods - 1)(random);
         const int64_t offset = std::uniform_int_distribution<int64_t>(0, periodSeconds - 2)(random);
         const int64_t at = first + period * (periodSeconds + 60) + offset;
+        const int64_t wanted = offset * 25; // the frame number of the time asked for
         long before[4];
         for (int c = 0; c < 4; ++c)
-            before[c] = windows[c].presents;
+            before[c] = windows[c].marked;
         const auto s0 = Clock::now();
-        if (engine.SetFilePlayTimePos(PlayTimeFromSeconds(at), 0) != 1)
+        if (engine.SetFilePlayTimePos(PlayTimeFromSeconds(at), 0) != 1) {
+            ++failed;
             continue;
+        }
+        // A window counts once it presents a picture of the new place after the
+        // request was answered (the clearing and the old place's last pictures
+        // do not).
+        std::array<bool, 4> there{};
         bool all = false;
         while (!all && Clock::now() - s0 < std::chrono::seconds(10)) {
             all = true;
-            for (int c = 0; c < 4; ++c)
-                all = all && windows[c].presents > before[c];
+            for (int c = 0; c < 4; ++c) {
+                if (!there[static_cast<size_t>(c)] && windows[c].marked > before[c]) {
+                    const int64_t n = windows[c].lastMark;
+                    there[static_cast<size_t>(c)] = n >= 0 && std::llabs(n - wanted) <= 50;
+                }
+                all = all && there[static_cast<size_t>(c)];
+            }
             if (!all)
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         if (all)
             seekMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - s0).count());
+        else
+            ++failed;
     }
     engine.StopPlay();
     engine.Close();
     std::sort(seekMs.begin(), seekMs.end());
     std::printf("play        %5.1f %% of one core over %d s (%ld pictures on channel 1)\n", cpu * 100, playSeconds,
                 shown);
-    std::printf("seek        median %8.1f ms to a picture on all four windows (%zu of %d seeks)\n",
-                seekMs.empty() ? 0.0 : seekMs[seekMs.size() / 2], seekMs.size(), seeks);
+    std::printf("seek        median %8.1f ms, p90 %8.1f ms to a picture of the new place on all four windows "
+                "(%zu of %d seeks, %d failed; %d x %.0f min on 4 channels of %s)\n",
+                Percentile(seekMs, 0.5), Percentile(seekMs, 0.9), seekMs.size(), seeks, failed, periods, minutes,
+                mixed ? "704x576 and 352x288" : "704x576");
     std::printf("memory      peak RSS %ld KiB\n", PeakRssKb());
     if (own)
         fs::remove_all(root);

@@ -268,26 +268,42 @@ TEST(Feeder, StepsWhilePausedShowOneFrameEach)
         EXPECT_EQ(p.sink.shown[i], i);
 }
 
-TEST(Feeder, FollowerPushesUpToTheSyncTimeWithoutPacing)
+// A decoder shows a picture when the next one arrives: the follower pushes the
+// first picture past the sync time, so the one it shows is the master's.
+TEST(Feeder, FollowerShowsThePictureAtTheSyncTimeWithoutPacing)
 {
     Player p(fake::MakeRecording(fake::EvenTimes(200, 40000), 10));
+    const auto showing = [&] { return p.sink.video[p.sink.video.size() - 2].number; };
     p.feeder.SetFollow(true);
     p.feeder.SetSyncTime(1000000 + 40000 * 30);
     p.feeder.Turn(0);
-    ASSERT_FALSE(p.sink.video.empty());
-    EXPECT_EQ(p.sink.video.back().number, 30u);
+    ASSERT_GE(p.sink.video.size(), 2u);
+    EXPECT_EQ(showing(), 30u);
+    EXPECT_EQ(p.sink.video.back().number, 31u);
     p.feeder.Turn(1000);
-    EXPECT_EQ(p.sink.video.back().number, 30u) << "waits for the master";
+    EXPECT_EQ(p.sink.video.back().number, 31u) << "waits for the master";
     p.feeder.SetSyncTime(1000000 + 40000 * 35);
     p.feeder.Turn(2000);
-    EXPECT_EQ(p.sink.video.back().number, 35u);
+    EXPECT_EQ(showing(), 35u);
 
     // Moved back (a seek): the follower reads up to the new sync time at once.
     p.source.SeekToFrame(5);
     p.feeder.ResetEnd();
     p.feeder.SetSyncTime(1000000 + 40000 * 10);
     p.feeder.Turn(3000);
-    EXPECT_EQ(p.sink.video.back().number, 10u);
+    EXPECT_EQ(showing(), 10u);
+
+    // The last picture has none after it: it is shown once the sync time
+    // reaches it, and only then.
+    p.feeder.SetSyncTime(1000000 + 40000 * 198);
+    p.feeder.Turn(4000);
+    EXPECT_EQ(p.sink.video.back().number, 199u);
+    EXPECT_TRUE(p.sink.shown.empty());
+    p.sink.unshown = 1; // the decoder holds the last picture pushed
+    p.feeder.SetSyncTime(1000000 + 40000 * 199);
+    p.feeder.Turn(5000);
+    ASSERT_EQ(p.sink.shown.size(), 1u);
+    EXPECT_EQ(p.sink.shown.back(), 199u);
 }
 
 TEST(Feeder, ThreadStartsAndStops)
