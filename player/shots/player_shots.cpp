@@ -49,6 +49,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const bool chinese = argc > 3 && std::strcmp(argv[3], "--chinese") == 0;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the map's web engine
     QApplication app(argc, argv);
     ApplyPlayerStyle(app);
     const QString disk = QString::fromLocal8Bit(argv[1]);
