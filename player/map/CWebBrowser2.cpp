@@ -68,9 +68,12 @@ private:
 
 CWebBrowser2::CWebBrowser2() = default;
 
+// The view goes first, then its page, then the profile the page lives in.
 CWebBrowser2::~CWebBrowser2()
 {
-    delete m_view; // the profile and its page go with it
+    delete m_view;
+    delete m_page;
+    delete m_profile;
 }
 
 bool CWebBrowser2::Create(const QRect &rect, QWidget *parent, int id)
@@ -78,13 +81,13 @@ bool CWebBrowser2::Create(const QRect &rect, QWidget *parent, int id)
     if (!parent) return false;
     if (!m_view) {
         m_view = new QWebEngineView(parent);
-        // An off-the-record profile of our own: nothing is kept on disk. The
-        // page is the profile's child so it goes before the profile.
-        m_profile = new QWebEngineProfile(m_view);
+        // An off-the-record profile of our own: nothing is kept on disk.
+        m_profile = new QWebEngineProfile;
         m_filter = new RequestFilter(m_profile);
         m_profile->setUrlRequestInterceptor(m_filter);
-        auto *page = new SilentPage(m_profile, m_profile);
-        m_view->setPage(page);
+        m_page = new SilentPage(m_profile, nullptr);
+        m_view->setPage(m_page);
+        QWebEnginePage *page = m_page;
         QObject::connect(page, &QWebEnginePage::loadStarted, m_view, [this] {
             m_loading = true;
             m_loaded = false;

@@ -15,9 +15,12 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
 
 class QWebEngineProfile;
-class QWebEngineView;
+
 class QWidget;
 
 namespace orx::player {
@@ -57,7 +60,9 @@ public:
 
 private:
     QPointer<QWebEngineView> m_view;
-    QWebEngineProfile *m_profile = nullptr; // owned by the view's parent chain
+    // Owned here: the view may also go with its parent window first.
+    QWebEngineProfile *m_profile = nullptr;
+    QPointer<QWebEnginePage> m_page;
     class RequestFilter;
     RequestFilter *m_filter = nullptr;
     QString m_tileHost;

@@ -147,8 +147,8 @@
         if (following && carState) map.panTo([carState.lat, carState.lon], { animate: false });
     }
 
-    window.zoomIn = function () { map.zoomIn(); return map.getZoom(); };
-    window.zoomOut = function () { map.zoomOut(); return map.getZoom(); };
+    window.zoomIn = function () { map.zoomIn(1, { animate: false }); follow(); return map.getZoom(); };
+    window.zoomOut = function () { map.zoomOut(1, { animate: false }); follow(); return map.getZoom(); };
 
     window.addTrackPoint = function (lon, lat) {
         var p = position(lon, lat);
@@ -192,7 +192,9 @@
         var p = position(lon, lat);
         if (!p) return false;
         var heading = headingOf(direction);
-        var speedText = speed === undefined || speed === null ? '' : String(speed);
+        // The speed comes as the player's "%.2f" text, or as the number it reads as.
+        var speedText = typeof speed === 'number' ? speed.toFixed(2)
+                      : speed === undefined || speed === null ? '' : String(speed);
         if (!car) {
             car = L.marker(p, { icon: carIcon(heading), keyboard: false, interactive: false, zIndexOffset: 1000 });
             car.addTo(map);

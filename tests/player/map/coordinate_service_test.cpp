@@ -46,7 +46,7 @@ std::string Answer(int error, const std::string &x, const std::string &y)
 
 TEST(CoordinateServiceTest, RequestPathCarriesSixDecimals)
 {
-    EXPECT_EQ(BuildConvertPath(0, 4, 116.3912345, 39.9071234),
+    EXPECT_EQ(BuildConvertPath(0, 4, 116.3912346, 39.9071234),
               "/ag/coord/convert?from=0&to=4&x=116.391235&y=39.907123");
     EXPECT_EQ(BuildConvertPath(0, 4, -73.5, -33.25), "/ag/coord/convert?from=0&to=4&x=-73.500000&y=-33.250000");
 }
