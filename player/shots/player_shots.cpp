@@ -18,7 +18,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,6 +77,26 @@ int main(int argc, char **argv)
     window.Controller().Play();
     Wait(4000);
     bool ok = Save(&window, out + "/player-four" + suffix + ".png");
+
+    // The smallest size the window is laid out for, with a drive on the map
+    // (a loop of positions as the vehicle panel hands them over).
+    window.showNormal();
+    window.resize(1280, 800);
+    Wait(500);
+    auto at = [](double t) {
+        return std::pair<double, double>(116.3870 + 0.0120 * t + 0.0015 * std::sin(t * 6.0), 39.9030 + 0.0060 * t * t);
+    };
+    for (int i = 0; i < 40; ++i) {
+        const auto [lon, lat] = at(i / 39.0);
+        const auto [nextLon, nextLat] = at((i + 1) / 39.0);
+        const double heading = std::atan2(nextLon - lon, nextLat - lat) * 180.0 / M_PI; // clockwise from north
+        const int direction = static_cast<int>(std::lround((360.0 - heading) / 45.0)) % 8;
+        window.UpdateVehicle(lon, lat, QString::number(38.5 + 10.0 * i / 39.0, 'f', 2), direction);
+    }
+    Wait(1000);
+    ok &= Save(&window, out + "/player-map" + suffix + ".png");
+    window.resize(1440, 900);
+    Wait(300);
     window.Controller().FastForward();
     window.Controller().FastForward();
     Wait(1500);

@@ -101,6 +101,7 @@
 
     // ----------------------------------------------------------- track and car
 
+    var kStreetZoom = 15;
     var segments = [];       // lists of [lat, lng], one a connected stretch
     var trackLines = L.layerGroup().addTo(map);
     var currentLine = null;
@@ -168,6 +169,9 @@
     window.addTrackLine = function (lon, lat, connect) {
         var p = position(lon, lat);
         if (!p) return false;
+        // The first position of a drive brings the map down to street level.
+        if (segments.length === 0 && following && map.getZoom() < kStreetZoom)
+            map.setView(p, kStreetZoom, { animate: false });
         if (!currentLine || connect === false || connect === 'false') {
             var casing = L.polyline([], { color: '#1d2230', weight: 7, opacity: 0.55, interactive: false });
             var line = L.polyline([], { color: '#ffff80', weight: 3.5, opacity: 0.95, interactive: false });
