@@ -28,13 +28,14 @@
 
     // ----------------------------------------------------------- background
 
-    // Grid spacing in degrees for a zoom level: about four lines a tile.
+    // Grid spacing in degrees for a zoom level: the finest step that keeps
+    // the lines (and their labels) at least 90 pixels apart.
     var steps = [30, 20, 10, 5, 2, 1, 0.5, 0.2, 0.1, 0.05, 0.02, 0.01, 0.005, 0.002, 0.001,
                  0.0005, 0.0002, 0.0001, 0.00005, 0.00002];
     function gridStep(zoom) {
-        var span = 360 / Math.pow(2, zoom) / 3; // degrees of longitude a third of a tile covers
-        for (var i = 0; i < steps.length; ++i) if (steps[i] <= span) return steps[i];
-        return steps[steps.length - 1];
+        var minimum = 90 / (256 * Math.pow(2, zoom) / 360);
+        for (var i = steps.length - 1; i >= 0; --i) if (steps[i] >= minimum) return steps[i];
+        return steps[0];
     }
     function decimals(step) {
         var d = 0;
