@@ -83,6 +83,9 @@ int main(int argc, char **argv)
     window.showNormal();
     window.resize(1280, 800);
     Wait(500);
+    QElapsedTimer loading;
+    loading.start();
+    while (!window.Map().Browser().HasDocument() && loading.elapsed() < 30000) Wait(50);
     auto at = [](double t) {
         return std::pair<double, double>(116.3870 + 0.0120 * t + 0.0015 * std::sin(t * 6.0), 39.9030 + 0.0060 * t * t);
     };
