@@ -7,6 +7,7 @@
 #include <QUrlQuery>
 #include <QWebEngineView>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
@@ -252,6 +253,43 @@ private slots:
         QCOMPARE(view->MapType(), orx::kMapGoogle);
         QVERIFY(view->PageUrl().contains("gmap/LocalGoogle.html"));
         QCOMPARE(State(*view)["provider"].toString(), QStringLiteral("google"));
+    }
+
+    // The page reaches nothing but local files, and the tile host when one is set.
+    void onlyTheTileHostIsReachable()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                ++connections;
+                socket->close();
+                socket->deleteLater();
+            }
+        });
+        const QString other = QStringLiteral("http://127.0.0.1:%1/x.png").arg(server.serverPort());
+        const QString load = QStringLiteral("(function(){ var i = new Image(); i.src = '%1'; "
+                                            "fetch('%1').catch(function(){}); return true; })()");
+        {
+            auto view = Open(orx::kMapGoogle); // no tile source
+            QVERIFY(Eval(view->Browser().View()->page(), load.arg(other)).toBool());
+            QTest::qWait(1500);
+            QCOMPARE(connections, 0);
+        }
+        MapSettings tiles;
+        tiles.tileUrl = QStringLiteral("http://localhost:%1/{z}/{x}/{y}.png").arg(server.serverPort()).toStdString();
+        auto view = Open(orx::kMapGoogle, tiles);
+        QTRY_VERIFY_WITH_TIMEOUT(connections > 0, 15000); // the tiles are asked for
+        QVERIFY(State(*view)["tiles"].toBool());
+        for (int seen = -1; seen != connections;) {
+            seen = connections;
+            QTest::qWait(1000);
+        }
+        const int tileConnections = connections;
+        QVERIFY(Eval(view->Browser().View()->page(), load.arg(other)).toBool()); // 127.0.0.1 is another host
+        QTest::qWait(1500);
+        QCOMPARE(connections, tileConnections);
     }
 
     void switchingProviders()
