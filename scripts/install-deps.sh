@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  gpsbabel libxml2-utils
   # video, audio and still images
   libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   libspandsp-dev libjpeg62-turbo-dev libsdl2-dev libasound2-dev

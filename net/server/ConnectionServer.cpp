@@ -189,8 +189,11 @@ void ConnectionServer::PostAlarmStatus(CDvsRegClientEx *session, uint32_t status
 
 void ConnectionServer::PostAccept()
 {
-    // On the acceptor's strand; m_io and m_acceptor outlive every handler.
-    m_acceptor->async_accept(asio::make_strand(*m_io), [this](const asio::error_code &error, auto socket) {
+    // On the acceptor's strand; m_io and m_acceptor outlive every handler. The
+    // link's socket takes the pool's plain executor: RegConnection serialises it
+    // on a strand of its own, and a strand wrapped round another would cost every
+    // completion a second queue and often a second worker's wake-up.
+    m_acceptor->async_accept(m_io->get_executor(), [this](const asio::error_code &error, auto socket) {
         OnAccept(error, asio::ip::tcp::socket(std::move(socket)));
     });
 }

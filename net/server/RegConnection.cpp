@@ -33,6 +33,8 @@ RegConnection::RegConnection(ConnectionServer &server, asio::ip::tcp::socket soc
     m_socket.set_option(asio::socket_base::linger(false, 0), error);
     m_socket.set_option(asio::socket_base::send_buffer_size(131072), error);
     m_socket.set_option(asio::socket_base::receive_buffer_size(262144), error);
+    // Writes on the strand try the socket first and must never block it.
+    m_socket.non_blocking(true, error);
     const auto peer = m_socket.remote_endpoint(error);
     if (!error)
         m_peerAddress = AddressText(peer).substr(0, 15);
@@ -159,35 +161,56 @@ bool RegConnection::Send(const uint8_t *data, size_t size)
 {
     {
         std::lock_guard<std::mutex> guard(m_sendLock);
-        if (m_closed || size > kSendLimit - std::min(kSendLimit, m_pending.size()))
+        if (m_closed || m_sendFailed || size > kSendLimit - std::min(kSendLimit, m_pending.size()))
             return false;
         m_pending.insert(m_pending.end(), data, data + size);
         if (m_writing)
             return true;
         m_writing = true;
     }
+    // Replies sent from a receive handler start writing at once, on the strand
+    // they already hold; from elsewhere the write is queued on it.
     auto self = shared_from_this();
-    asio::post(m_strand, [this, self] { WriteMore(); });
+    asio::dispatch(m_strand, [this, self] { WriteMore(); });
     return true;
 }
 
 void RegConnection::WriteMore()
 {
-    {
-        std::lock_guard<std::mutex> guard(m_sendLock);
-        if (m_closed || m_pending.empty()) {
-            m_writing = false;
-            m_sendChanged.notify_all();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(m_sendLock);
+            if (m_closed || m_pending.empty()) {
+                m_writing = false;
+                m_sendChanged.notify_all();
+                return;
+            }
+            m_inFlight.swap(m_pending);
+            m_pending.clear();
+        }
+        // Nearly every send (a heartbeat reply, a command) is a few dozen bytes
+        // the socket takes at once: written here, it needs no completion handler
+        // and no worker woken to run one. What the socket does not take goes on
+        // asynchronously.
+        asio::error_code error;
+        const size_t written = m_socket.write_some(asio::buffer(m_inFlight), error);
+        if (!error && written == m_inFlight.size()) {
+            m_inFlight.clear();
+            Stamp();
+            continue;
+        }
+        if (error && error != asio::error::would_block && error != asio::error::try_again) {
+            OnWritten(error, 0);
             return;
         }
-        m_inFlight.swap(m_pending);
-        m_pending.clear();
+        m_inFlight.erase(m_inFlight.begin(), m_inFlight.begin() + static_cast<std::ptrdiff_t>(written));
+        auto self = shared_from_this();
+        asio::async_write(m_socket, asio::buffer(m_inFlight),
+                          asio::bind_executor(m_strand, [this, self](const asio::error_code &e, size_t bytes) {
+                              OnWritten(e, bytes);
+                          }));
+        return;
     }
-    auto self = shared_from_this();
-    asio::async_write(m_socket, asio::buffer(m_inFlight),
-                      asio::bind_executor(m_strand, [this, self](const asio::error_code &error, size_t bytes) {
-                          OnWritten(error, bytes);
-                      }));
 }
 
 void RegConnection::OnWritten(const asio::error_code &error, size_t)
@@ -197,6 +220,7 @@ void RegConnection::OnWritten(const asio::error_code &error, size_t)
         std::lock_guard<std::mutex> guard(m_sendLock);
         m_pending.clear();
         m_writing = false;
+        m_sendFailed = true;
         m_sendChanged.notify_all();
         return;
     }
@@ -208,8 +232,8 @@ bool RegConnection::WaitSent(int64_t timeoutMs)
 {
     std::unique_lock<std::mutex> guard(m_sendLock);
     m_sendChanged.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                           [this] { return m_closed || (!m_writing && m_pending.empty()); });
-    return !m_closed && !m_writing && m_pending.empty();
+                           [this] { return m_closed || m_sendFailed || (!m_writing && m_pending.empty()); });
+    return !m_closed && !m_sendFailed && !m_writing && m_pending.empty();
 }
 
 void RegConnection::Close()

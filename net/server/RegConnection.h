@@ -39,9 +39,11 @@ public:
     // Starts the first-data read; the link closes itself when no registration
     // record arrives within the deadline.
     void Start(uint32_t firstDataTimeoutMs);
-    // Queues bytes to send; false when the link is closed or the send buffer is full.
+    // Queues bytes to send; false when the link is closed, a write on it failed
+    // or the send buffer is full.
     bool Send(const uint8_t *data, size_t size);
-    // True once everything queued was sent; false on time-out or when the link closed.
+    // True once everything queued was sent; false on time-out, when the link
+    // closed or when a write failed.
     bool WaitSent(int64_t timeoutMs);
     // Closes the socket and unbinds the link from its session (once); any thread.
     void Close();
@@ -97,6 +99,7 @@ private:
     std::condition_variable m_sendChanged;
     std::vector<uint8_t> m_pending; // guarded by m_sendLock
     bool m_writing = false;         // guarded by m_sendLock
+    bool m_sendFailed = false;      // guarded by m_sendLock: a write failed, nothing more goes out
 };
 
 } // namespace qln

@@ -1,5 +1,9 @@
 #include "FileAssociation.h"
 
+#include "AppIcon.h"
+
+#include <QBuffer>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,7 +58,8 @@ CAssociateFile::CAssociateFile(QString dataHome, QString executable)
 
 AssociationFiles CAssociateFile::Files() const
 {
-    return {m_dataHome + "/applications/orx-player.desktop", m_dataHome + "/mime/packages/orx-recordfile.xml"};
+    return {m_dataHome + "/applications/orx-player.desktop", m_dataHome + "/mime/packages/orx-recordfile.xml",
+            m_dataHome + "/icons/hicolor/128x128/apps/orx-player.png"};
 }
 
 QString CAssociateFile::DesktopEntry(const QStringList &extensions, const QString &typeName) const
@@ -104,6 +109,11 @@ bool CAssociateFile::RegShellFileType(const QStringList &extensions, const QStri
     const AssociationFiles files = Files();
     const bool desktopChanged = WriteIfChanged(files.desktopFile, DesktopEntry(accepted, typeName).toUtf8());
     const bool mimeChanged = WriteIfChanged(files.mimePackage, MimePackage(accepted, typeName).toUtf8());
+    QByteArray icon;
+    QBuffer buffer(&icon);
+    buffer.open(QIODevice::WriteOnly);
+    AppIconImage(128).save(&buffer, "PNG");
+    WriteIfChanged(files.icon, icon);
     if (desktopChanged) RunIfPresent("update-desktop-database", {m_dataHome + "/applications"});
     if (mimeChanged) RunIfPresent("update-mime-database", {m_dataHome + "/mime"});
     return desktopChanged || mimeChanged;

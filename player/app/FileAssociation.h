@@ -14,6 +14,7 @@ namespace orx::player {
 struct AssociationFiles {
     QString desktopFile;  // <data>/applications/orx-player.desktop
     QString mimePackage;  // <data>/mime/packages/orx-recordfile.xml
+    QString icon;         // <data>/icons/hicolor/128x128/apps/orx-player.png
 };
 
 class CAssociateFile {

@@ -174,7 +174,11 @@ void CDatetimeFileListCtrl::paintRow(QPainter &painter, const CDatetimeFileItem 
     const bool focused = hasFocus();
     QColor text = palette::ListText();
     if (row.selected) {
-        painter.fillRect(full, focused ? palette::ListSelectedFocusFill() : palette::ListSelectedFill());
+        // The recording's own cells carry the selection; the date columns stay
+        // clear so the groups read as a tree beside it.
+        const QRect cells(columns.x[kColumnStart] + dx, y, full.right() + 1 - (columns.x[kColumnStart] + dx),
+                          kListRowHeight);
+        painter.fillRect(cells, focused ? palette::ListSelectedFocusFill() : palette::ListSelectedFill());
         text = focused ? palette::ListSelectedFocusText() : palette::ListSelectedText();
     }
     // Cells are laid out in list coordinates; shift them to where the row is drawn.

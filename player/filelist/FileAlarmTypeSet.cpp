@@ -4,12 +4,13 @@
 #include "FileListTexts.h"
 
 #include "orx/common/TextIds.h"
+#include "orx/ui/CXListCtrl.h"
+#include "orx/ui/ControlId.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,31 +28,19 @@ CFileAlarmTypeSet::CFileAlarmTypeSet(AlarmTypeSet &types, const orx::CLanguageX 
 {
     namespace t = orx::text;
     setObjectName(QStringLiteral("CFileAlarmTypeSet"));
-    setProperty("controlId", kDialogId);
     setWindowTitle(qs(PackText(language, t::kAlarmDialogTitle, "Alarm types")));
 
-    m_list = new QTreeWidget(this);
+    m_list = new orx::ui::CXListCtrl(this);
     m_list->setObjectName(QStringLiteral("alarmTypeList"));
-    m_list->setColumnCount(2);
-    m_list->setHeaderLabels({qs(PackText(language, t::kAlarmListEnabledColumn, "Select")),
-                             qs(PackText(language, t::kAlarmListNameColumn, "Alarm type"))});
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionsMovable(false);
-    m_list->setColumnWidth(0, kEnabledColumnWidth);
-    m_list->setColumnWidth(1, kNameColumnWidth);
+    m_list->InsertColumn(0, qs(PackText(language, t::kAlarmListEnabledColumn, "Select")), kEnabledColumnWidth);
+    m_list->InsertColumn(1, qs(PackText(language, t::kAlarmListNameColumn, "Alarm type")), kNameColumnWidth);
     for (int number : types.Numbers()) {
-        const int type = number - t::kAlarmTypeBase;
-        auto *row = new QTreeWidgetItem(m_list);
-        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        row->setCheckState(0, types.IsEnabled(number) ? Qt::Checked : Qt::Unchecked);
-        row->setText(1, qs(TypeText(language, number)));
-        row->setToolTip(1, row->text(1) + QStringLiteral(" (%1)").arg(type));
-        row->setData(0, Qt::UserRole, number);
+        const int row = m_list->InsertItem(m_list->GetItemCount(), QString());
+        const QString name = qs(TypeText(language, number));
+        m_list->SetItemText(row, 1, name);
+        m_list->SetCheck(row, types.IsEnabled(number));
+        m_list->SetItemData(row, number);
+        m_list->topLevelItem(row)->setToolTip(1, name + QStringLiteral(" (%1)").arg(number - t::kAlarmTypeBase));
     }
     // Room for both columns, the frame and a vertical scroll bar.
     m_list->setMinimumWidth(kEnabledColumnWidth + kNameColumnWidth + 2 * m_list->frameWidth() + 24);
@@ -60,18 +49,18 @@ CFileAlarmTypeSet::CFileAlarmTypeSet(AlarmTypeSet &types, const orx::CLanguageX 
 
     m_selectAll = new QCheckBox(qs(PackText(language, t::kAlarmSelectAll, "Select all")), this);
     m_selectAll->setObjectName(QStringLiteral("selectAll"));
-    m_selectAll->setProperty("controlId", kSelectAllId);
+    orx::ui::SetControlId(m_selectAll, kSelectAllId);
     m_selectAll->setChecked(true);
     connect(m_selectAll, &QCheckBox::toggled, this, &CFileAlarmTypeSet::setAllRows);
 
     m_ok = new QPushButton(qs(PackText(language, t::kAlarmDialogOk, "OK")), this);
     m_ok->setObjectName(QStringLiteral("ok"));
-    m_ok->setProperty("controlId", kOkId);
+    orx::ui::SetControlId(m_ok, kOkId);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &CFileAlarmTypeSet::accept);
     m_cancel = new QPushButton(qs(PackText(language, t::kAlarmDialogCancel, "Cancel")), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setProperty("controlId", 2); // the dialog's cancel button
+    orx::ui::SetControlId(m_cancel, kCancelId);
     connect(m_cancel, &QPushButton::clicked, this, &CFileAlarmTypeSet::reject);
 
     auto *buttons = new QHBoxLayout;
@@ -84,20 +73,13 @@ CFileAlarmTypeSet::CFileAlarmTypeSet(AlarmTypeSet &types, const orx::CLanguageX 
     layout->addLayout(buttons);
 }
 
-bool CFileAlarmTypeSet::IsRowChecked(int row) const
-{
-    const QTreeWidgetItem *item = m_list->topLevelItem(row);
-    return item && item->checkState(0) == Qt::Checked;
-}
+bool CFileAlarmTypeSet::IsRowChecked(int row) const { return m_list->GetCheck(row); }
 
-void CFileAlarmTypeSet::SetRowChecked(int row, bool checked)
-{
-    if (QTreeWidgetItem *item = m_list->topLevelItem(row)) item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-}
+void CFileAlarmTypeSet::SetRowChecked(int row, bool checked) { m_list->SetCheck(row, checked); }
 
 void CFileAlarmTypeSet::setAllRows(bool checked)
 {
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
         SetRowChecked(row, checked);
 }
 
@@ -113,7 +95,7 @@ bool CFileAlarmTypeSet::EditAlarmTypes(CFileListController &controller, const or
 
 void CFileAlarmTypeSet::accept()
 {
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
         m_types.SetEnabled(AlarmTypeSet::NumberForRow(row), IsRowChecked(row));
     QDialog::accept();
 }

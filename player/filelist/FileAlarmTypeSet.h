@@ -9,10 +9,12 @@
 
 class QCheckBox;
 class QPushButton;
-class QTreeWidget;
 
 namespace orx {
 class CLanguageX;
+}
+namespace orx::ui {
+class CXListCtrl;
 }
 
 namespace orx::player {
@@ -26,6 +28,7 @@ public:
     static constexpr int kDialogId = 151;
     static constexpr int kSelectAllId = 1248;
     static constexpr int kOkId = 1243;
+    static constexpr int kCancelId = 2;
     static constexpr int kEnabledColumnWidth = 70;
     static constexpr int kNameColumnWidth = 250;
 
@@ -37,7 +40,7 @@ public:
     // stores the types in the controller on OK. True when OK was pressed.
     static bool EditAlarmTypes(CFileListController &controller, const orx::CLanguageX *language, QWidget *parent);
 
-    QTreeWidget *List() const { return m_list; }
+    orx::ui::CXListCtrl *List() const { return m_list; }
     QCheckBox *SelectAllBox() const { return m_selectAll; }
     QPushButton *OkButton() const { return m_ok; }
     QPushButton *CancelButton() const { return m_cancel; }
@@ -53,7 +56,7 @@ private:
     void setAllRows(bool checked);
 
     AlarmTypeSet &m_types;
-    QTreeWidget *m_list = nullptr;
+    orx::ui::CXListCtrl *m_list = nullptr;
     QCheckBox *m_selectAll = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;

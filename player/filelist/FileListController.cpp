@@ -73,6 +73,12 @@ bool CFileListController::ReceiveItem(QL_HDECODER handle, const IndexItem &item,
     return true;
 }
 
+bool CFileListController::ReceiveIndexItem(QL_HDECODER handle, const uint8_t *record)
+{
+    IndexItem item;
+    return ParseIndexItem(record, QL_INDEX_ITEM_SIZE, &item) && ReceiveItem(handle, item);
+}
+
 void CFileListController::ShowAllFiles(QL_HDECODER handle)
 {
     if (handle) m_library.SetSelectIndexItem(handle, 0, 1);

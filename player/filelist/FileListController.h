@@ -47,6 +47,9 @@ public:
     // True when the item was handled.
     bool ReceiveItem(QL_HDECODER handle, const IndexItem &item, const FilterState &filter);
     bool ReceiveItem(QL_HDECODER handle, const IndexItem &item) { return ReceiveItem(handle, item, Filter()); }
+    // The same for an item record as QL_ShowIndexList passes it (QL_INDEX_ITEM_SIZE
+    // bytes), with the current filter. False for a null record.
+    bool ReceiveIndexItem(QL_HDECODER handle, const uint8_t *record);
 
     // "All Files" (1142): everything selected in the library and the list, all-selected mode on.
     void ShowAllFiles(QL_HDECODER handle);

@@ -105,9 +105,19 @@ void MapView::OnStopped()
     m_map->Stop();
 }
 
+bool MapView::IsReady() const
+{
+    return !m_updating && !m_browser.IsBusy() && m_browser.HasDocument();
+}
+
+// NeedRectify waits in a local event loop; a position arriving meanwhile is
+// dropped (IsReady is false) like one that arrives while the page loads.
 void MapView::Correct(double *lon, double *lat)
 {
-    if (m_map->NeedRectify()) {
+    m_updating = true;
+    const bool rectify = m_map->NeedRectify();
+    m_updating = false;
+    if (rectify) {
         double x = *lon, y = *lat;
         if (m_rectifier && m_rectifier->UpdateXY(*lon, *lat, &x, &y) && std::isfinite(x) && std::isfinite(y)) {
             *lon = x;
@@ -131,18 +141,19 @@ QString MapView::PositionText(double degrees)
 
 bool MapView::UpdateVehicle(double lon, double lat, const QString &speedText, int direction, MapPosition *shown)
 {
-    // A function call below waits in a local event loop; an update arriving
-    // meanwhile is dropped like one that arrives while the page loads.
-    if (m_updating || m_browser.IsBusy() || !m_browser.HasDocument()) return false;
+    if (!IsReady()) return false;
     if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 180.0 || std::fabs(lat) > 90.0) return false;
-    m_updating = true;
     Correct(&lon, &lat);
-    m_updating = false;
     const MapPosition position{PositionText(lon), PositionText(lat)};
     if (shown) *shown = position;
-    if (m_map->AddTrackLine(position.lon, position.lat, true))
-        m_map->PlaceCar(position.lon, position.lat, direction, speedText);
+    ShowPosition(position.lon, position.lat, speedText, direction);
     return true;
+}
+
+bool MapView::ShowPosition(const QString &lon, const QString &lat, const QString &speedText, int direction)
+{
+    if (!IsReady() || !m_map->AddTrackLine(lon, lat, true)) return false;
+    return m_map->PlaceCar(lon, lat, direction, speedText);
 }
 
 } // namespace orx::player

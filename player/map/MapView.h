@@ -81,6 +81,12 @@ public:
     // Playback stopped: the track and the car go.
     void OnStopped();
 
+    // Whether a position can be drawn now: the page has loaded and no
+    // correction is waiting for it.
+    bool IsReady() const;
+    // Draws a position already corrected, as texts ("-73.1234567"): the track
+    // line grows, and the car follows when that worked.
+    bool ShowPosition(const QString &lon, const QString &lat, const QString &speedText, int direction);
     // One position of the vehicle (degrees, east and north positive). Dropped
     // (false) while the page loads. Otherwise corrected into the map's
     // coordinates, drawn, and its texts returned in `shown`.

@@ -18,9 +18,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <cmath>
 #include <cstdio>
-#include <utility>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,7 +49,6 @@ int main(int argc, char **argv)
         return 2;
     }
     const bool chinese = argc > 3 && std::strcmp(argv[3], "--chinese") == 0;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the map's web engine
     QApplication app(argc, argv);
     ApplyPlayerStyle(app);
     const QString disk = QString::fromLocal8Bit(argv[1]);
@@ -77,27 +74,10 @@ int main(int argc, char **argv)
     window.Controller().Play();
     Wait(4000);
     bool ok = Save(&window, out + "/player-four" + suffix + ".png");
-
-    // The smallest size the window is laid out for, with a drive on the map
-    // (a loop of positions as the vehicle panel hands them over).
-    window.showNormal();
+    // The smallest screen the window is made for.
     window.resize(1280, 800);
-    Wait(500);
-    QElapsedTimer loading;
-    loading.start();
-    while (!window.Map().Browser().HasDocument() && loading.elapsed() < 30000) Wait(50);
-    auto at = [](double t) {
-        return std::pair<double, double>(116.3870 + 0.0120 * t + 0.0015 * std::sin(t * 6.0), 39.9030 + 0.0060 * t * t);
-    };
-    for (int i = 0; i < 40; ++i) {
-        const auto [lon, lat] = at(i / 39.0);
-        const auto [nextLon, nextLat] = at((i + 1) / 39.0);
-        const double heading = std::atan2(nextLon - lon, nextLat - lat) * 180.0 / M_PI; // clockwise from north
-        const int direction = static_cast<int>(std::lround((360.0 - heading) / 45.0)) % 8;
-        window.UpdateVehicle(lon, lat, QString::number(38.5 + 10.0 * i / 39.0, 'f', 2), direction);
-    }
-    Wait(1000);
-    ok &= Save(&window, out + "/player-map" + suffix + ".png");
+    Wait(1500);
+    ok &= Save(&window, out + "/player-1280x800" + suffix + ".png");
     window.resize(1440, 900);
     Wait(300);
     window.Controller().FastForward();

@@ -4,8 +4,10 @@
 #include "FrameHitTest.h"
 #include "PlayTimes.h"
 
-#include "IndexItem.h"
 
+#include "ORX_Common_Function.h"
+
+#include "orx/common/ConfigPaths.h"
 #include "orx/common/TextIds.h"
 #include "orx/ui/CBitmapSlider.h"
 #include "orx/ui/CButtonST.h"
@@ -47,6 +49,9 @@ CClientDlg::CClientDlg(PlayerStart start, QWidget *parent) : orx::ui::CSkinFrame
     m_listController =
         std::make_unique<CFileListController>(m_indexLibrary, m_fileList->Model(), m_start.language);
     m_volumeSlider->SetPos(m_volume.SliderValue());
+    m_controller->SetSideDataHandler(&CVehiclePanel::SideDataCallback, m_vehicle->CallbackUser());
+    // Its result is not needed: without the table positions stay as recorded.
+    QLE_Common_Function_Initialize((orx::DataDir() + "map/gmap/CommonData.gft").c_str());
     setAcceptDrops(true);
     TakeOverCommandLine();
 }
@@ -192,9 +197,10 @@ void CClientDlg::SetSliderPosition(int64_t position)
     m_timeSlider->SetPos(static_cast<int>(std::clamp<int64_t>(position, 0, INT32_MAX)));
 }
 
-// Stop takes the track and the car off the map.
+// Stop (with the texts) also takes the track and the car off the map.
 void CClientDlg::ClearVehicleData(bool texts)
 {
+    m_vehicle->Clear(texts);
     if (texts && m_map) m_map->OnStopped();
 }
 
@@ -234,8 +240,7 @@ bool CClientDlg::HandSelectionToLibrary(QL_HDECODER handle)
 
 void CClientDlg::ReceiveIndexItem(QL_HDECODER handle, const uint8_t *bytes)
 {
-    IndexItem item;
-    if (ParseIndexItem(bytes, QL_INDEX_ITEM_SIZE, &item)) m_listController->ReceiveItem(handle, item);
+    m_listController->ReceiveIndexItem(handle, bytes);
 }
 
 void CClientDlg::ListFilled()
@@ -292,6 +297,8 @@ void CClientDlg::OnMessage(uint32_t message, intptr_t wparam, intptr_t lparam)
     case kMsgSlow: m_controller->Slow(); break;
     case kMsgVideoClicked: OnVideoClicked(static_cast<int>(wparam)); break;
     case kMsgOpenLocation: m_controller->OpenLocation(); break;
+    case kMsgVehicleData: m_vehicle->OnPositionMessage(wparam); break;
+    case kMsgSignalData: m_vehicle->OnSignalsMessage(wparam); break;
     case kMsgSliderReleased:
         if (wparam == 1112)
             m_controller->OnTimeSlider(lparam);

@@ -14,6 +14,8 @@
 #include "FileListController.h"
 #include "IndexLibrary.h"
 
+#include "CVehiclePanel.h"
+
 #include "orx/common/LanguageX.h"
 #include "orx/common/Settings.h"
 #include "orx/ui/CSkinFrame.h"
@@ -56,6 +58,7 @@ public:
     PlaybackController &Controller() { return *m_controller; }
     CDatetimeFileListCtrl &FileList() { return *m_fileList; }
     CFileListController &ListController() { return *m_listController; }
+    CVehiclePanel &VehiclePanel() { return *m_vehicle; }
     CDlgVideo &Video(int index) { return *m_video[index]; }
     bool IsSingleWindow() const { return m_singleWindow; }
     int FullScreenIndex() const { return m_fullScreen; }
@@ -173,6 +176,7 @@ private:
     QCheckBox *m_alarm = nullptr;        // 1224
     QCheckBox *m_normal = nullptr;       // 1225
     CDatetimeFileListCtrl *m_fileList = nullptr; // 10032
+    CVehiclePanel *m_vehicle = nullptr;
     QWidget *m_videoRegion = nullptr;
     orx::ui::CButtonST *m_play = nullptr;
     orx::ui::CButtonST *m_maximise = nullptr;
@@ -186,6 +190,8 @@ private:
     QWidget *m_goButton = nullptr;
     QWidget *m_mapPlaceholder = nullptr; // 1153
     std::unique_ptr<MapView> m_map;
+    class VehicleOnMap;
+    std::unique_ptr<VehicleMapHost> m_mapHost;
 
     // Last: destroyed first, so no library message reaches a dying window.
     std::unique_ptr<WindowHandle> m_messageWindow;

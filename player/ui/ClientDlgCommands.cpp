@@ -186,11 +186,7 @@ void CClientDlg::OpenEditor()
 
 void CClientDlg::SetAlarmFilter(bool on)
 {
-    if (on) {
-        FilterState filter = m_listController->Filter();
-        CFileAlarmTypeSet dialog(filter.alarmTypes, m_start.language, this);
-        if (dialog.exec() == QDialog::Accepted) m_listController->SetAlarmTypes(filter.alarmTypes);
-    }
+    if (on) CFileAlarmTypeSet::EditAlarmTypes(*m_listController, m_start.language, this);
     m_listController->SetAlarm(on);
     orx::ui::PostControlMessage(this, kMsgOpenLocation, 0, 0);
 }
@@ -223,7 +219,9 @@ void CClientDlg::Backup()
 {
     QtFolderChooser chooser(this);
     QtMessageSink messages(this, LoadText(text::kNoticeCaption));
-    CFileBackup backup(*m_listController, m_indexLibrary, chooser, messages);
+    // The copy runs on its own thread behind a busy indicator; the window paints on.
+    QtWorkRunner runner(this, LoadText(text::kNoticeCaption));
+    CFileBackup backup(*m_listController, m_indexLibrary, chooser, messages, &runner);
     BackupTarget target;
     target.openMode = static_cast<int>(m_controller->GetOpenMode());
     target.location = m_controller->Location();

@@ -3,6 +3,7 @@
 // panel on the right with the location, "go" and the file list.
 #include "CClientDlg.h"
 
+#include "AppIcon.h"
 #include "PlayerTexts.h"
 
 #include "orx/common/TextIds.h"
@@ -16,6 +17,7 @@
 #include "orx/ui/ControlMessage.h"
 #include "orx/ui/Palette.h"
 #include "orx/ui/SkinSizes.h"
+#include "orx/ui/SkinStyle.h"
 #include "orx/ui/WidgetTranslation.h"
 
 #include <QButtonGroup>
@@ -56,6 +58,7 @@ void CClientDlg::BuildControls()
 {
     setWindowTitle(LoadText(text::kPlayerTitle).isEmpty() ? QStringLiteral("ORX_Player") : LoadText(text::kPlayerTitle));
     setMinimumSize(1000, 640);
+    setWindowIcon(AppIcon());
     BuildTopBar();
     BuildMenus();
 
@@ -359,14 +362,21 @@ QWidget *CClientDlg::BuildRightPanel()
     connect(m_fileList, &CDatetimeFileListCtrl::playRequested, this,
             [this] { orx::ui::PostControlMessage(this, kMsgPlayListItem, 0, 0); }, Qt::QueuedConnection);
     column->addWidget(m_fileList, 1);
+
+    m_vehicle = new CVehiclePanel(this, m_start.settings.SpeedUnit, panel);
+    column->addWidget(m_vehicle);
     return panel;
 }
 
 void CClientDlg::ApplyTexts()
 {
-    if (!m_start.language) return;
+    if (!m_start.language) {
+        m_vehicle->ApplyUnitText(QString());
+        return;
+    }
     orx::ui::WidgetTranslation window(this);
     const_cast<CLanguageX *>(m_start.language)->TranslateDialog(window, 102);
+    m_vehicle->ApplyUnitText(LoadText(text::kSpeedUnitAlternative));
     setWindowTitle(LoadText(text::kPlayerTitle).isEmpty() ? QStringLiteral("ORX_Player") : LoadText(text::kPlayerTitle));
     for (QWidget *button : m_menuButtons) button->resize(button->sizeHint().width(), button->height());
     int x = 8;
@@ -380,7 +390,9 @@ void CClientDlg::ApplyStyle()
 {
     using namespace orx::ui::palette;
     const QString accent = orx::ui::Color(kAccent).name();
-    // The application's palette colours the controls; the speed text stands out.
+    // The application's palette colours the controls, the skin's style sheet
+    // shapes them; the speed text stands out.
+    setStyleSheet(orx::ui::SkinStyleSheet());
     m_speedLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; padding: 0 6px;").arg(accent));
 }
 

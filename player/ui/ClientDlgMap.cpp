@@ -22,6 +22,31 @@ private:
 
 } // namespace
 
+// The vehicle panel's positions go to whichever map is shown. The panel's
+// texts follow every position; the map itself drops positions while its page
+// loads (and then shows them unconverted in the texts).
+class CClientDlg::VehicleOnMap : public VehicleMapHost {
+public:
+    explicit VehicleOnMap(std::unique_ptr<MapView> &map) : m_map(map) {}
+    bool IsMapReady() const override { return true; }
+    void ConvertPosition(float lon, float lat, float &outLon, float &outLat) override
+    {
+        double x = lon, y = lat;
+        if (m_map && m_map->IsReady()) m_map->Correct(&x, &y);
+        outLon = static_cast<float>(x);
+        outLat = static_cast<float>(y);
+    }
+    void ShowVehicle(const VehicleState &state) override
+    {
+        if (m_map)
+            m_map->ShowPosition(QString::fromStdString(state.lonText), QString::fromStdString(state.latText),
+                                QString::fromStdString(state.speedText), state.direction);
+    }
+
+private:
+    std::unique_ptr<MapView> &m_map;
+};
+
 void CClientDlg::CreateMap()
 {
     const std::string data = orx::DataDir();
@@ -29,6 +54,8 @@ void CClientDlg::CreateMap()
                                       QString::fromStdString(data + "map/"));
     m_map->SetRectifier(MakeLibraryRectifier(data + "map/gmap/CommonData.gft"));
     m_map->Show(this);
+    m_mapHost = std::make_unique<VehicleOnMap>(m_map);
+    if (m_vehicle) m_vehicle->SetMapHost(m_mapHost.get());
     PlaceMap();
 }
 

@@ -165,6 +165,20 @@ void PaintThumb(QPainter &painter, const QSizeF &size, Variant variant)
     painter.restore();
 }
 
+void PaintArrow(QPainter &painter, const QSizeF &size, bool up)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const qreal w = size.width();
+    const qreal h = size.height();
+    QPolygonF arrow = up ? QPolygonF({{0.5, h - 0.5}, {w / 2, 0.5}, {w - 0.5, h - 0.5}})
+                         : QPolygonF({{0.5, 0.5}, {w / 2, h - 0.5}, {w - 0.5, 0.5}});
+    painter.setPen(QPen(Color(kGlyph), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Color(kGlyph));
+    painter.drawPolygon(arrow);
+    painter.restore();
+}
+
 void PaintFramePiece(QPainter &painter, const QSizeF &size, int piece)
 {
     painter.save();

@@ -32,6 +32,9 @@ void PaintLamp(QPainter &painter, const QSizeF &size, Lamp lamp, bool lit);
 // The slider thumb.
 void PaintThumb(QPainter &painter, const QSizeF &size, Variant variant);
 
+// A small filled arrow pointing up or down (spin boxes, drop-downs).
+void PaintArrow(QPainter &painter, const QSizeF &size, bool up);
+
 // Frame pieces by resource number 144 to 149.
 void PaintFramePiece(QPainter &painter, const QSizeF &size, int piece);
 

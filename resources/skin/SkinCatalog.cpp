@@ -129,6 +129,10 @@ std::vector<PictureSpec> BuildCatalog()
         out.push_back({QString::fromLatin1(name), ToQSize(sz::kSliderThumb), true,
                        [variant = variant](QPainter &p, const QSizeF &s) { PaintThumb(p, s, variant); }});
     }
+    for (bool up : {true, false}) {
+        out.push_back({up ? QStringLiteral("SpinUp") : QStringLiteral("SpinDown"), ToQSize(sz::kSpinArrow), true,
+                       [up](QPainter &p, const QSizeF &s) { PaintArrow(p, s, up); }});
+    }
     const std::pair<int, sz::Size> frame[] = {{144, sz::kFrameBottom}, {145, sz::kFrameCorner},
                                               {146, sz::kFrameCorner}, {147, sz::kFrameTopBar},
                                               {148, sz::kFrameSide},   {149, sz::kFrameSide}};

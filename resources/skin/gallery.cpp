@@ -19,9 +19,13 @@
 #include "orx/ui/Palette.h"
 #include "orx/ui/Pictures.h"
 #include "orx/ui/SkinSizes.h"
+#include "orx/ui/SkinStyle.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPainter>
 
@@ -115,7 +119,7 @@ QWidget *ControlsWindow()
 {
     auto *frame = new CSkinFrame;
     frame->setWindowTitle(QStringLiteral("ORX Player"));
-    frame->resize(760, 300);
+    frame->resize(800, 330);
     const int top = frame->TopBarHeight();
     int x = 8;
     for (const char *text : {"File", "Window", "Tool"}) {
@@ -174,9 +178,22 @@ QWidget *ControlsWindow()
             x += 30;
         }
     }
+    frame->setStyleSheet(SkinStyleSheet());
     auto *check = new QCheckBox(QStringLiteral("IFrame Back"), frame);
-    check->setStyleSheet(QStringLiteral("color: %1;").arg(Color(palette::kText).name()));
     check->move(x + 10, row2 + 80);
+    auto *group = new QGroupBox(QStringLiteral("GPS"), frame);
+    group->setGeometry(16, row2 + 110, 300, 64);
+    auto *speed = new QLabel(QStringLiteral("Speed: 63 km/h"), group);
+    speed->move(10, 22);
+    auto *date = new QDateTimeEdit(QDateTime(QDate(2026, 3, 14), QTime(8, 30, 0)), frame);
+    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date->setGeometry(330, row2 + 118, 110, 22);
+    auto *path = new QLineEdit(QStringLiteral("/media/disk/2026-03-14"), frame);
+    path->setGeometry(330, row2 + 148, 190, 22);
+    auto *picker = new QDateTimeEdit(QDateTime(QDate(2026, 3, 14), QTime(8, 30, 0)), frame);
+    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    picker->setCalendarPopup(true);
+    picker->setGeometry(450, row2 + 118, 74, 22);
     auto *list = new CXListCtrl(frame);
     list->InsertColumn(0, QStringLiteral("Alarm"), 120);
     list->InsertColumn(1, QStringLiteral("Type"), 80);

@@ -63,7 +63,7 @@ uint32_t frameNumberOf(int64_t stampUs) { return static_cast<uint32_t>((stampUs 
 TEST(GeneratedVideo, EveryPictureShowsItsChannelAndNumber)
 {
     TempDir dir;
-    for (const auto &[channel, width, height] : {std::tuple{1, 704, 576}, std::tuple{3, 352, 288}}) {
+    for (const auto &[channel, width, height] : {std::tuple{1, 704, 576}, std::tuple{2, 704, 576}, std::tuple{3, 352, 288}, std::tuple{4, 352, 288}}) {
         recgen::RecordingPlan plan;
         plan.path = (dir.path() / ("F10203000c" + std::to_string(channel) + "xx.asf")).string();
         plan.channel = channel;

@@ -183,14 +183,13 @@ TEST_F(OrxCli, OlderRecordingsShowTheirTypeTimesAndFrames)
 
         r = run("play " + file + " --headless --from 2");
         ASSERT_EQ(r.status, 0) << r.err;
-        // The last second's pictures in order, then the end. (The picture
-        // lines pair each present with the time last reported, so on a loaded
-        // machine a line may carry its neighbour's time; the pictures' own
-        // order is checked by the engine's tests.)
+        // The last second's pictures, then the end. (The picture lines pair
+        // each present with the time last reported, so on a loaded machine a
+        // line may carry a neighbour's time, a few pictures back; the
+        // pictures' own order is checked by the engine's tests.)
         std::istringstream lines_(r.out);
         std::string line;
         int pictures = 0, ends = 0;
-        long long previous = 0;
         while (std::getline(lines_, line)) {
             if (line.rfind("#", 0) == 0) {
                 ends += line.find("\tend\t3\t") != std::string::npos && line.find("-05-12 08:00:03") != std::string::npos;
@@ -200,8 +199,6 @@ TEST_F(OrxCli, OlderRecordingsShowTheirTypeTimesAndFrames)
             ASSERT_EQ(std::sscanf(line.c_str(), "%lld\t%lld", &at, &stamp), 2) << line;
             EXPECT_GE(stamp, 2000000) << line;
             EXPECT_LE(stamp, 2960000) << line;
-            EXPECT_GE(stamp, previous) << line;
-            previous = stamp;
             ++pictures;
         }
         EXPECT_GE(pictures, 24) << r.out;

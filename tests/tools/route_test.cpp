@@ -30,6 +30,23 @@ TEST(Route, LapClosesOnItself)
     EXPECT_DOUBLE_EQ(RouteStateAt(12.5).latitude, RouteStateAt(12.5 + 3 * RouteLapSeconds()).latitude);
 }
 
+// The distance driven grows by the speed the side data records.
+TEST(Route, DistanceFollowsTheSpeed)
+{
+    EXPECT_DOUBLE_EQ(RouteDistanceAt(0), 0);
+    double previous = 0;
+    for (double t = 0.1; t < 2 * RouteLapSeconds(); t += 0.7) {
+        const double d = RouteDistanceAt(t);
+        EXPECT_GE(d, previous) << t;
+        previous = d;
+        const double step = 0.01;
+        if (std::fabs(RouteStateAt(t + step).speedKmh - RouteStateAt(t - step).speedKmh) > 1) continue; // pulling away
+        const double speed = (RouteDistanceAt(t + step) - RouteDistanceAt(t - step)) / (2 * step) * 3.6;
+        EXPECT_NEAR(speed, RouteStateAt(t).speedKmh, 1.0) << t;
+    }
+    EXPECT_NEAR(RouteDistanceAt(RouteLapSeconds() + 5), RouteDistanceAt(RouteLapSeconds()) + RouteDistanceAt(5), 1e-6);
+}
+
 TEST(Route, SignalsMatchTheManoeuvres)
 {
     int braking = 0, right = 0, left = 0, turningRight = 0;

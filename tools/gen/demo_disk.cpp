@@ -59,7 +59,8 @@ void writeIndex(const fs::path &root, const std::vector<DemoFile> &files)
     fs::rename(temporary, target);
 }
 
-DemoFile writeLegacy(const fs::path &folder, LegacyKind kind, int64_t start, int64_t seconds, const DemoDiskOptions &o)
+DemoFile writeLegacy(const fs::path &folder, LegacyKind kind, int64_t start, int64_t seconds, double driveSeconds,
+                     const DemoDiskOptions &o)
 {
     const bool single = kind == LegacyKind::Stm || kind == LegacyKind::Atm;
     LegacyPlan plan;
@@ -68,6 +69,7 @@ DemoFile writeLegacy(const fs::path &folder, LegacyKind kind, int64_t start, int
     plan.path = (folder / LegacyFileName(kind, start, start + seconds, 1)).string();
     plan.durationSeconds = static_cast<double>(seconds);
     plan.startUnixSeconds = start;
+    plan.driveSeconds = driveSeconds;
     plan.audio = o.audio;
     WriteLegacyRecording(plan);
     DemoFile f;
@@ -155,7 +157,8 @@ std::vector<DemoFile> WriteDemoDisk(const std::string &rootText, const DemoDiskO
             }
             if (o.legacy)
                 for (const LegacyKind k : {LegacyKind::Stm, LegacyKind::Atm, LegacyKind::Mad, LegacyKind::Car, LegacyKind::M65}) {
-                    DemoFile f = writeLegacy(root / folder, k, start, periodSeconds, o);
+                    DemoFile f =
+                        writeLegacy(root / folder, k, start, periodSeconds, static_cast<double>(start - firstDay), o);
                     legacy.push_back(f);
                     if (progress) progress(f);
                 }

@@ -2,6 +2,7 @@
 
 #include "gen/legacy_audio.h"
 #include "gen/mpeg4_encoder.h"
+#include "gen/route.h"
 #include "recording/PlayTime.h"
 
 #include <cstdio>
@@ -169,10 +170,13 @@ LegacyStats WriteLegacyRecording(const LegacyPlan &plan)
     for (uint32_t i = 0; i < pictures; ++i) {
         const int64_t tUs = int64_t(i) * 1000000 / kFps;
         const PlayTime clock = PlayTimeFromSeconds(plan.startUnixSeconds + tUs / 1000000);
+        PictureMoment moment;
+        moment.clockMs = plan.startUnixSeconds * 1000 + tUs / 1000;
+        moment.distanceMetres = RouteDistanceAt(plan.driveSeconds + static_cast<double>(tUs) / 1e6);
         for (int c = 0; c < plan.channels; ++c) {
             // Type 2 tags carry the camera mask (camera 1), the others the channel.
             const char digit = plan.kind == LegacyKind::Atm ? '1' : static_cast<char>('0' + c);
-            const EncodedPicture picture = encoders[static_cast<size_t>(c)]->Encode(c + 1, i);
+            const EncodedPicture picture = encoders[static_cast<size_t>(c)]->Encode(c + 1, i, moment);
             const Bytes video = VideoFrame(plan.kind, digit, picture, clock);
             out.write(reinterpret_cast<const char *>(video.data()), static_cast<std::streamsize>(video.size()));
             ++stats.videoFrames;

@@ -27,7 +27,8 @@ struct LegacyPlan {
     int channels = 1;              // ".mad", ".car", ".m65": 1-4 channels interleaved; others 1
     int width = 352, height = 288;
     double durationSeconds = 10;   // at 25 pictures a second
-    int64_t startUnixSeconds = 0;  // the clock type 4 frames carry
+    int64_t startUnixSeconds = 0;  // the clock type 4 frames carry and the pictures show
+    double driveSeconds = 0;       // time into the drive at the start of the file
     bool audio = true;
 };
 

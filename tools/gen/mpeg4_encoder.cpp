@@ -14,6 +14,7 @@ struct Mpeg4Encoder::Impl {
     AVCodecContext *context = nullptr;
     AVFrame *picture = nullptr;
     AVPacket *packet = nullptr;
+    std::unique_ptr<CameraScene> scene; // of the channel drawn last
     ~Impl()
     {
         av_packet_free(&packet);
@@ -52,13 +53,15 @@ Mpeg4Encoder::Mpeg4Encoder(int width, int height, int fps) : m_impl(std::make_un
 
 Mpeg4Encoder::~Mpeg4Encoder() = default;
 
-EncodedPicture Mpeg4Encoder::Encode(int channel, uint32_t frame)
+EncodedPicture Mpeg4Encoder::Encode(int channel, uint32_t frame, const PictureMoment &moment)
 {
     AVCodecContext *c = m_impl->context;
     AVFrame *f = m_impl->picture;
     if (av_frame_make_writable(f) < 0) throw std::runtime_error("out of memory");
-    VideoEncoder::DrawPicture(channel, frame, c->width, c->height, f->data[0], f->linesize[0], f->data[1], f->data[2],
-                              f->linesize[1]);
+    if (!m_impl->scene || m_impl->scene->Channel() != channel)
+        m_impl->scene = std::make_unique<CameraScene>(channel, c->width, c->height);
+    const Canvas canvas{f->data[0], f->data[1], f->data[2], c->width, c->height, f->linesize[0], f->linesize[1]};
+    m_impl->scene->Paint(canvas, frame, moment);
     f->pts = frame;
     f->quality = c->global_quality;
     f->pict_type = frame % static_cast<uint32_t>(c->gop_size) == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;

@@ -20,7 +20,8 @@ public:
     Mpeg4Encoder &operator=(const Mpeg4Encoder &) = delete;
 
     // Draws picture number `frame` of `channel` (as the H.264 recordings do) and encodes it.
-    EncodedPicture Encode(int channel, uint32_t frame);
+    EncodedPicture Encode(int channel, uint32_t frame, const PictureMoment &moment);
+    EncodedPicture Encode(int channel, uint32_t frame) { return Encode(channel, frame, DefaultMoment(frame)); }
 
 private:
     struct Impl;

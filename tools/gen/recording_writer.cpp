@@ -68,7 +68,14 @@ RecordingStats WriteRecording(const RecordingPlan &plan)
     const uint32_t frames = pictureCount(plan);
     if (frames == 0) throw std::runtime_error("a recording needs at least one picture");
     CheckGaps(plan);
-    EncodedPicture first = encoder.Encode(plan.channel, 0);
+    // The pictures show the recorder's clock and the road as the vehicle drives on.
+    auto momentAt = [&plan](int64_t ms) {
+        PictureMoment m;
+        m.clockMs = plan.startUnixSeconds * 1000 + ms;
+        m.distanceMetres = RouteDistanceAt(plan.driveSeconds + static_cast<double>(ms) / 1000.0);
+        return m;
+    };
+    EncodedPicture first = encoder.Encode(plan.channel, 0, momentAt(0));
 
     std::optional<VoiceAudio> audio;
     if (plan.audio) audio.emplace();
@@ -112,7 +119,8 @@ RecordingStats WriteRecording(const RecordingPlan &plan)
     for (uint32_t i = 0; i < frames; ++i) {
         if (gap != plan.gaps.end() && gap->frame == i) shiftMs += (gap++)->extraMs;
         const int64_t t = static_cast<int64_t>(i) * 1000 / plan.fps;
-        const EncodedPicture picture = i == 0 ? std::move(first) : encoder.Encode(plan.channel, i);
+        const EncodedPicture picture =
+            i == 0 ? std::move(first) : encoder.Encode(plan.channel, i, momentAt(t + shiftMs));
         check(ASF_WriteFrame(raw, videoStream, picture.data.data(), static_cast<uint32_t>(picture.data.size()),
                              t + shiftMs, picture.key ? 1 : 0),
               "video frame");

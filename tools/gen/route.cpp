@@ -38,7 +38,33 @@ LegPhase phaseAt(double t) // t: seconds into the leg
     return {10.0, 0, 90.0 / kTurn, false, true};
 }
 
+// Metres driven from the start of a leg to t seconds into it, by the phases of phaseAt.
+double legDistance(double t)
+{
+    const double cruise = kCruiseKmh / 3.6;
+    double d = 0;
+    const double accelerate = std::min(t, kAccelerate);
+    d += 0.5 * cruise / kAccelerate * accelerate * accelerate;
+    if ((t -= kAccelerate) <= 0) return d;
+    d += cruise * std::min(t, kCruise);
+    if ((t -= kCruise) <= 0) return d;
+    const double brake = std::min(t, kBrake);
+    d += cruise * brake - 0.5 * cruise / kBrake * brake * brake;
+    if ((t -= kBrake) <= 0) return d;
+    if ((t -= kStop) <= 0) return d;
+    return d + 10.0 / 3.6 * std::min(t, kTurn);
+}
+
 } // namespace
+
+double RouteDistanceAt(double seconds)
+{
+    const double lap = RouteLapSeconds();
+    const double laps = std::floor(seconds / lap);
+    const double t = seconds - laps * lap;
+    const double legs = std::floor(t / kLeg);
+    return (laps * 8 + legs) * legDistance(kLeg) + legDistance(t - legs * kLeg);
+}
 
 double RouteLapSeconds() { return 8 * kLeg; } // four right turns, then four left turns
 

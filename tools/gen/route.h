@@ -22,6 +22,9 @@ struct VehicleState {
 double RouteLapSeconds();
 // The vehicle at a time in seconds from the start of the drive.
 VehicleState RouteStateAt(double seconds);
+// Metres driven from the start of the drive to that time (the lanes' marks in
+// the pictures move by it).
+double RouteDistanceAt(double seconds);
 // The side-data record for that state (all four blocks).
 vehicle::VehicleRecord VehicleRecordFor(const VehicleState &state);
 

@@ -1,7 +1,5 @@
 #include "gen/video_encoder.h"
 
-#include "gen/frame_pattern.h"
-
 #include <stdexcept>
 
 extern "C" {
@@ -17,6 +15,7 @@ struct VideoEncoder::Impl {
     AVCodecContext *context = nullptr;
     AVFrame *picture = nullptr;
     AVPacket *packet = nullptr;
+    std::unique_ptr<CameraScene> scene; // of the channel drawn last
     ~Impl()
     {
         av_packet_free(&packet);
@@ -58,36 +57,22 @@ VideoEncoder::VideoEncoder(int width, int height, int fps) : m_impl(std::make_un
 
 VideoEncoder::~VideoEncoder() = default;
 
-void VideoEncoder::DrawPicture(int channel, uint32_t frame, int width, int height, uint8_t *y, int strideY, uint8_t *u,
-                               uint8_t *v, int strideUV)
+void VideoEncoder::DrawPicture(int channel, uint32_t frame, const PictureMoment &moment, int width, int height,
+                               uint8_t *y, int strideY, uint8_t *u, uint8_t *v, int strideUV)
 {
-    // A slowly moving diagonal gradient, a box crossing the picture and a tint per
-    // channel: enough motion for realistic predicted frames, cheap to encode.
-    const int shift = static_cast<int>(frame * 2 % 256);
-    for (int row = 0; row < height; ++row)
-        for (int col = 0; col < width; ++col)
-            y[row * strideY + col] = static_cast<uint8_t>(48 + ((row + col + shift) & 0x7F));
-    const int box = height / 4;
-    const int bx = static_cast<int>(frame * 4 % static_cast<uint32_t>(width - box));
-    for (int row = height / 2; row < height / 2 + box; ++row)
-        for (int col = bx; col < bx + box; ++col) y[row * strideY + col] = 200;
-    const uint8_t cu = static_cast<uint8_t>(128 + 24 * ((channel & 1) ? 1 : -1));
-    const uint8_t cv = static_cast<uint8_t>(128 + 12 * (channel & 3));
-    for (int row = 0; row < height / 2; ++row)
-        for (int col = 0; col < width / 2; ++col) {
-            u[row * strideUV + col] = cu;
-            v[row * strideUV + col] = cv;
-        }
-    DrawFrameMark(y, width, height, strideY, FrameMark{channel, frame});
+    CameraScene scene(channel, width, height);
+    scene.Paint(Canvas{y, u, v, width, height, strideY, strideUV}, frame, moment);
 }
 
-EncodedPicture VideoEncoder::Encode(int channel, uint32_t frame)
+EncodedPicture VideoEncoder::Encode(int channel, uint32_t frame, const PictureMoment &moment)
 {
     AVCodecContext *c = m_impl->context;
     AVFrame *f = m_impl->picture;
     if (av_frame_make_writable(f) < 0) throw std::runtime_error("out of memory");
-    DrawPicture(channel, frame, c->width, c->height, f->data[0], f->linesize[0], f->data[1], f->data[2],
-                f->linesize[1]);
+    if (!m_impl->scene || m_impl->scene->Channel() != channel)
+        m_impl->scene = std::make_unique<CameraScene>(channel, c->width, c->height);
+    const Canvas canvas{f->data[0], f->data[1], f->data[2], c->width, c->height, f->linesize[0], f->linesize[1]};
+    m_impl->scene->Paint(canvas, frame, moment);
     f->pts = frame;
     f->pict_type = frame % static_cast<uint32_t>(c->gop_size) == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     if (avcodec_send_frame(c, f) < 0) throw std::runtime_error("the H.264 encoder refused a picture");

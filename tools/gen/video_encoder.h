@@ -4,6 +4,8 @@
 #ifndef ORX_GEN_VIDEO_ENCODER_H
 #define ORX_GEN_VIDEO_ENCODER_H
 
+#include "gen/camera_scene.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,13 +26,20 @@ public:
     VideoEncoder(const VideoEncoder &) = delete;
     VideoEncoder &operator=(const VideoEncoder &) = delete;
 
-    // Draws picture number `frame` of `channel` and encodes it.
-    EncodedPicture Encode(int channel, uint32_t frame);
+    // Draws picture number `frame` of `channel` (taken at `moment`) and encodes it.
+    EncodedPicture Encode(int channel, uint32_t frame, const PictureMoment &moment);
+    // The same at DefaultMoment(frame).
+    EncodedPicture Encode(int channel, uint32_t frame) { return Encode(channel, frame, DefaultMoment(frame)); }
     // SPS and PPS with start codes, from the first key frame (empty before it).
     const std::vector<uint8_t> &ParameterSets() const { return m_parameterSets; }
     // Draws the picture that Encode would encode (I420 planes into the given buffers).
+    static void DrawPicture(int channel, uint32_t frame, const PictureMoment &moment, int width, int height, uint8_t *y,
+                            int strideY, uint8_t *u, uint8_t *v, int strideUV);
     static void DrawPicture(int channel, uint32_t frame, int width, int height, uint8_t *y, int strideY, uint8_t *u,
-                            uint8_t *v, int strideUV);
+                            uint8_t *v, int strideUV)
+    {
+        DrawPicture(channel, frame, DefaultMoment(frame), width, height, y, strideY, u, v, strideUV);
+    }
 
 private:
     struct Impl;

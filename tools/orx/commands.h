@@ -15,6 +15,9 @@ int PlayCommand(const std::vector<std::string> &args);
 int SnapshotCommand(const std::vector<std::string> &args);
 int ConvertCommand(const std::vector<std::string> &args);
 int IndexCommand(const std::vector<std::string> &args);
+// The vehicle track of a recording or folder.
+int GpxCommand(const std::vector<std::string> &args);
+int CsvCommand(const std::vector<std::string> &args);
 // play on a folder or disk: the multi-file engine.
 bool NamesFolder(const std::vector<std::string> &args);
 int FolderPlayCommand(const std::vector<std::string> &args);

@@ -53,6 +53,26 @@ const char kHelp[] =
     "      convert a recording (.asf, .sgf, .stm, .atm, .mad, .car, .m65) to AVI: one file\n"
     "      per channel, channel n > 1 as OUT_n.avi; prints the files written. --rate writes\n"
     "      N pictures a second (1-30) instead of the recording's rate.\n"
+    "  gpx PATH -o OUT.gpx\n"
+    "      the vehicle track of an ASF recording, or of every one in a folder and its\n"
+    "      subfolders, as GPX 1.0: one track point per side-data record with a valid GPS\n"
+    "      fix (a moment several channels recorded counts once), in time order, with its\n"
+    "      time (the recorder's clock), course (degrees) and speed (m/s); the G-sensor\n"
+    "      (orx:gsensor, g), gyro (orx:gyro, degrees) and signals (orx:signals) follow in\n"
+    "      the namespace urn:orx:vehicle:1. Written under a temporary name, then renamed.\n"
+    "  csv PATH -o OUT.csv\n"
+    "      the same points as comma-separated values with a header line; columns:\n"
+    "        time        YYYY-MM-DD hh:mm:ss.mmm, the recorder's clock\n"
+    "        latitude    degrees, north positive (7 decimals)\n"
+    "        longitude   degrees, east positive (7 decimals)\n"
+    "        speed_kmh   km/h (records in mph converted)\n"
+    "        course_deg  degrees clockwise from north\n"
+    "        g_x         G-sensor X in g; empty without valid values (as g_y, g_z)\n"
+    "        g_y         G-sensor Y in g\n"
+    "        g_z         G-sensor Z in g\n"
+    "        gyro_deg    gyro in degrees; empty when not valid\n"
+    "        brake       1 braking, 0 not; empty without a signal block\n"
+    "        turn        none, left, right or hazard; empty without a signal block\n"
     "  version\n"
     "      the decoder library's version.\n"
     "\n"
@@ -91,6 +111,8 @@ int main(int argc, char **argv)
             return orx::NamesFolder(words) ? orx::FolderSnapshotCommand(words) : orx::SnapshotCommand(words);
         if (command == "index") return orx::IndexCommand(words);
         if (command == "convert") return orx::ConvertCommand(words);
+        if (command == "gpx") return orx::GpxCommand(words);
+        if (command == "csv") return orx::CsvCommand(words);
         throw orx::UsageError("unknown command \"" + command + "\" (orx --help lists them)");
     } catch (const orx::UsageError &e) {
         std::fprintf(stderr, "orx: %s\n", e.what());

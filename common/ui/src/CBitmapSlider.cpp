@@ -100,7 +100,7 @@ int CBitmapSlider::PosFromX(int x) const
     const int span = qMax(1, channel.width() - 1);
     const int along = qBound(0, x - channel.left(), span);
     const qint64 range = static_cast<qint64>(m_max) - m_min;
-    return m_min + static_cast<int>((along * range + span / 2) / span);
+    return static_cast<int>(m_min + (along * range + span / 2) / span);
 }
 
 void CBitmapSlider::MoveTo(int pos)

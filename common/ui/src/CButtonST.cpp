@@ -6,6 +6,7 @@
 #include "SkinPainting.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace orx::ui {
@@ -124,7 +125,7 @@ void CButtonST::paintEvent(QPaintEvent *)
         painter.setBrush(QColor(255, 255, 255, 22));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), skin::kFaceRadius, skin::kFaceRadius);
     }
-    if (hasFocus() && wanted != Picture::Disabled) {
+    if (m_keyboardFocus && wanted != Picture::Disabled) {
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(QPen(Color(palette::kAccent), 1.0));
         painter.setBrush(Qt::NoBrush);
@@ -157,6 +158,18 @@ void CButtonST::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange) update();
     QAbstractButton::changeEvent(event);
+}
+
+void CButtonST::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void CButtonST::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace orx::ui

@@ -5,6 +5,7 @@
 #include "SkinPainting.h"
 
 #include <QMouseEvent>
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace orx::ui {
@@ -49,7 +50,7 @@ void CTransParentButton::paintEvent(QPaintEvent *)
     }
     if (m_state == State::Pressed) textRect.translate(1, 1);
     QColor color = TextColor(isEnabled());
-    if (isEnabled() && (m_state == State::Hover || hasFocus())) color = Color(palette::kAccent);
+    if (isEnabled() && (m_state == State::Hover || m_keyboardFocus)) color = Color(palette::kAccent);
     painter.setPen(color);
     painter.setFont(font());
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text());
@@ -85,6 +86,18 @@ void CTransParentButton::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange && !isEnabled()) SetState(State::Normal);
     QAbstractButton::changeEvent(event);
+}
+
+void CTransParentButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void CTransParentButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace orx::ui

@@ -13,7 +13,9 @@
 #include "orx/ui/Palette.h"
 #include "orx/ui/Pictures.h"
 #include "orx/ui/SkinSizes.h"
+#include "orx/ui/SkinStyle.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -69,6 +71,17 @@ private slots:
         const QImage image = one.toImage();
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(image.pixel(16, 16)), 255);
+    }
+
+    void styleSheetDrawsArrowsFromTheSkin()
+    {
+        const QString sheet = SkinStyleSheet();
+        QVERIFY(sheet.contains(PicturePath2x("SpinDown")));
+        QVERIFY(sheet.contains(PicturePath2x("SpinUp")));
+        QLineEdit edit;
+        edit.setStyleSheet(sheet);
+        edit.ensurePolished(); // the sheet parses
+        QCOMPARE(edit.palette().color(QPalette::Text), Color(palette::kText));
     }
 
     void stretchedFaceKeepsItsCorners()

@@ -43,6 +43,8 @@ std::map<QString, QSize> ExpectedPictures()
     for (const char *name : {"Left_light", "Left_Unlight", "Right_light", "Right_Unlight", "Brake_light", "Brake_Unlight"})
         names[name] = ToQSize(sz::kLamp);
     names["Volume1"] = ToQSize(sz::kSliderThumb);
+    names["SpinUp"] = ToQSize(sz::kSpinArrow); // arrows of the skin's style sheet
+    names["SpinDown"] = ToQSize(sz::kSpinArrow);
     names["Frame147"] = QSize(sz::kFrameTopBar.width, sz::kTopBarHeight);
     names["Frame148"] = ToQSize(sz::kFrameSide);
     names["Frame149"] = ToQSize(sz::kFrameSide);

@@ -4,17 +4,11 @@
 #include "CalendarTime.h"
 #include "FakeIndexLibrary.h"
 #include "FileListController.h"
-#include "FileListRefresh.h"
 #include "FileListTexts.h"
 
 #include "orx/common/LanguageX.h"
 
-#include "../../TempDir.h"
-
 #include <QTest>
-
-#include <filesystem>
-#include <fstream>
 
 using namespace orx::player;
 using filelisttest::FakeHandle;
@@ -78,9 +72,6 @@ private slots:
     void handsNothingWithoutSelectionOrHandle();
     void neverSendsItemNumberZeroForOneItem();
     void aListingUsesTheFilterOfItsStart();
-    void refreshSteps();
-    void refreshRemovesOnlyTheIndexFile();
-    void refreshBusyFlag();
 };
 
 void FileListControllerTest::filters_data()
@@ -281,59 +272,16 @@ void FileListControllerTest::aListingUsesTheFilterOfItsStart()
     QCOMPARE(list.RecordingCount(), size_t(0));
     QVERIFY(controller.ReceiveItem(FakeHandle(), item));
     QCOMPARE(list.RecordingCount(), size_t(1));
-}
-
-void FileListControllerTest::refreshSteps()
-{
-    namespace fs = std::filesystem;
-    TempDir dir;
-    const std::string folder = dir.path().string();
-    QCOMPARE(RefreshStepFor(2, folder + "/"), RefreshStep::Reopen);
-    QCOMPARE(RefreshStepFor(1, folder + "/"), RefreshStep::Nothing); // no index to rebuild
-    QCOMPARE(RefreshStepFor(3, folder + "/F.asf"), RefreshStep::Nothing);
-    std::ofstream(dir.path() / "index0.conf") << "index";
-    QCOMPARE(RefreshStepFor(1, folder + "/"), RefreshStep::RebuildIndex);
-    QCOMPARE(RefreshStepFor(1, folder), RefreshStep::RebuildIndex);
-    QCOMPARE(RefreshStepFor(2, folder), RefreshStep::Reopen);
-    QCOMPARE(RefreshStepFor(3, folder), RefreshStep::Nothing);
-    QCOMPARE(RefreshStepFor(1, ""), RefreshStep::Nothing);
-    // Only directly in the location.
-    fs::create_directories(dir.path() / "sub");
-    fs::rename(dir.path() / "index0.conf", dir.path() / "sub" / "index0.conf");
-    QCOMPARE(RefreshStepFor(1, folder + "/"), RefreshStep::Nothing);
-    QCOMPARE(IndexFilePathIn("D:\\disk\\"), std::string("D:\\disk\\index0.conf"));
-}
-
-void FileListControllerTest::refreshRemovesOnlyTheIndexFile()
-{
-    namespace fs = std::filesystem;
-    TempDir dir;
-    fs::create_directories(dir.path() / "2024-05-12");
-    std::ofstream(dir.path() / "index0.conf") << "index";
-    std::ofstream(dir.path() / "2024-05-12" / "F08000000c100.asf") << "recording";
-    QVERIFY(RemoveIndexFile(dir.path().string() + "/"));
-    QVERIFY(!fs::exists(dir.path() / "index0.conf"));
-    QVERIFY(fs::exists(dir.path() / "2024-05-12" / "F08000000c100.asf"));
-    QVERIFY(RemoveIndexFile(dir.path().string())); // already gone
-    fs::create_directories(dir.path() / "index0.conf");
-    QVERIFY(!RemoveIndexFile(dir.path().string())); // a folder of that name stays
-    QVERIFY(fs::is_directory(dir.path() / "index0.conf"));
-}
-
-void FileListControllerTest::refreshBusyFlag()
-{
-    CRefreshBusy busy;
-    for (int round = 0; round < 2; ++round) { // a second refresh works like the first
-        CRefreshBusy::Guard first(busy);
-        QVERIFY(bool(first));
-        QVERIFY(busy.IsBusy());
-        {
-            CRefreshBusy::Guard reentered(busy);
-            QVERIFY(!bool(reentered));
-        }
-        QVERIFY(busy.IsBusy());
-    }
-    QVERIFY(!busy.IsBusy());
+    // The raw record as the library passes it, with the current filter.
+    controller.SetAlarm(false);
+    const std::vector<uint8_t> alarm = ItemBytes("/x/G", at(13, 2), at(13, 2) + 5, 2);
+    library.ClearCalls();
+    QVERIFY(controller.ReceiveIndexItem(FakeHandle(), alarm.data()));
+    QCOMPARE(library.Calls(), std::vector<std::string>{"select h " + std::to_string(at(13, 2)) + " 0"});
+    controller.SetAlarm(true);
+    QVERIFY(controller.ReceiveIndexItem(FakeHandle(), alarm.data()));
+    QCOMPARE(list.RecordingCount(), size_t(2));
+    QVERIFY(!controller.ReceiveIndexItem(FakeHandle(), nullptr));
 }
 
 QTEST_GUILESS_MAIN(FileListControllerTest)

@@ -10,6 +10,8 @@
 #include "FileListPalette.h"
 
 #include "orx/common/LanguageX.h"
+#include "orx/ui/CXListCtrl.h"
+#include "orx/ui/ControlId.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,12 +99,15 @@ void FileListWidgetsTest::paintsRowsAndSelection()
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(4));
     const QImage image = list.viewport()->grab().toImage();
     QCOMPARE(image.width(), list.viewport()->width());
-    // The selected row is filled across, in the focused or the unfocused colour.
-    const QColor fill = image.pixelColor(rowPoint(4, 10));
+    // The selected row's cells are filled, in the focused or the unfocused colour;
+    // its date columns stay clear.
+    const QColor fill = image.pixelColor(rowPoint(4, 107));
+    QCOMPARE(image.pixelColor(rowPoint(4, 10)).rgb(), palette::ListBackground().rgb());
+    QCOMPARE(image.pixelColor(rowPoint(4, 415)).rgb(), fill.rgb());
     const QColor expected = list.hasFocus() ? palette::ListSelectedFocusFill() : palette::ListSelectedFill();
     QCOMPARE(fill.rgb(), expected.rgb());
     // An unselected recording row keeps the background; group rows their own fill.
-    QCOMPARE(image.pixelColor(rowPoint(3, 10)).rgb(), palette::ListBackground().rgb());
+    QCOMPARE(image.pixelColor(rowPoint(3, 107)).rgb(), palette::ListBackground().rgb());
     QCOMPARE(image.pixelColor(rowPoint(2, 60)).rgb(), palette::ListGroupFill().rgb());
     // Text is drawn in the selected row's cells: some pixels there are neither fill nor frame.
     int textPixels = 0;
@@ -117,11 +122,11 @@ void FileListWidgetsTest::paintsRowsAndSelection()
     list.setFocus();
     if (QTest::qWaitFor([&] { return list.hasFocus(); }, 1000)) {
         const QImage focused = list.viewport()->grab().toImage();
-        QCOMPARE(focused.pixelColor(rowPoint(4, 10)).rgb(), palette::ListSelectedFocusFill().rgb());
+        QCOMPARE(focused.pixelColor(rowPoint(4, 107)).rgb(), palette::ListSelectedFocusFill().rgb());
         list.clearFocus();
         QTRY_VERIFY(!list.hasFocus());
         const QImage unfocused = list.viewport()->grab().toImage();
-        QCOMPARE(unfocused.pixelColor(rowPoint(4, 10)).rgb(), palette::ListSelectedFill().rgb());
+        QCOMPARE(unfocused.pixelColor(rowPoint(4, 107)).rgb(), palette::ListSelectedFill().rgb());
     }
     // Narrower than the columns: paints with a horizontal scroll range, Chinese headings shrink to fit.
     orx::CLanguageX language;
@@ -281,7 +286,7 @@ void FileListWidgetsTest::dialogShowsTheTypes()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.windowTitle().toStdString(), pack(language, 135));
-    QTreeWidget *list = dialog.List();
+    orx::ui::CXListCtrl *list = dialog.List();
     QCOMPARE(list->topLevelItemCount(), 40);
     QCOMPARE(list->headerItem()->text(0).toStdString(), pack(language, 131));
     QCOMPARE(list->headerItem()->text(1).toStdString(), pack(language, 132));
@@ -292,11 +297,14 @@ void FileListWidgetsTest::dialogShowsTheTypes()
     QCOMPARE(dialog.SelectAllBox()->text().toStdString(), pack(language, 134));
     QCOMPARE(dialog.OkButton()->text().toStdString(), pack(language, 136));
     QCOMPARE(dialog.CancelButton()->text().toStdString(), pack(language, 137));
+    QCOMPARE(orx::ui::FindControl(&dialog, 1248), static_cast<QWidget *>(dialog.SelectAllBox()));
+    QCOMPARE(orx::ui::FindControl(&dialog, 1243), static_cast<QWidget *>(dialog.OkButton()));
     const std::vector<int> numbers = types.Numbers();
     for (int row = 0; row < 40; ++row) {
         const int number = numbers[size_t(row)];
         QCOMPARE(list->topLevelItem(row)->text(1).toStdString(), pack(language, number));
         QCOMPARE(dialog.IsRowChecked(row), number != 3020);
+        QCOMPARE(list->GetItemData(row), qint64(number));
     }
     // Every control is wide enough for its text.
     for (QWidget *w : {static_cast<QWidget *>(dialog.SelectAllBox()), static_cast<QWidget *>(dialog.OkButton()),

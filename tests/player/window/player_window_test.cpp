@@ -5,13 +5,19 @@
 #include "FileAssociation.h"
 #include "PlayTimes.h"
 #include "SingleInstance.h"
+#include "FrameHitTest.h"
+#include "SpeakerVolume.h"
 #include "VideoLayout.h"
 
 #include "orx/ui/ControlId.h"
 
 #include "gen/recording_writer.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QSignalSpy>
+#include <QWheelEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +102,7 @@ private slots:
         QVERIFY(desktop.contains("MimeType=application/x-orx-recordfile;"));
         QVERIFY(mime.contains("<glob pattern=\"*.asf\"/>"));
         QVERIFY(mime.contains("<comment>RecordFile</comment>"));
+        QVERIFY(QImage(files.icon).size() == QSize(128, 128));
         const QDateTime written = QFileInfo(files.desktopFile).lastModified();
         QVERIFY(!association.RegShellFileType({"asf"}, "RecordFile")); // nothing changed
         QCOMPARE(ReadAll(files.desktopFile), desktop);
@@ -139,6 +146,123 @@ private slots:
         QVERIFY(!window.Controller().IsPlaying());
         QCOMPARE(QString::fromStdString(window.Controller().Location()), recording);
         QCOMPARE(window.findChild<QLineEdit *>()->text(), recording);
+    }
+
+    void frameBordersAndCorners_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("edges");
+        const int tl = Qt::TopEdge | Qt::LeftEdge, br = Qt::BottomEdge | Qt::RightEdge;
+        QTest::newRow("top-left corner reaches 10 px") << QPoint(9, 9) << tl;
+        QTest::newRow("top-right corner") << QPoint(795, 2) << int(Qt::TopEdge | Qt::RightEdge);
+        QTest::newRow("bottom-left corner") << QPoint(0, 595) << int(Qt::BottomEdge | Qt::LeftEdge);
+        QTest::newRow("bottom-right corner") << QPoint(799, 599) << br;
+        QTest::newRow("left edge reaches 3 px") << QPoint(2, 300) << int(Qt::LeftEdge);
+        QTest::newRow("inside the left edge") << QPoint(3, 300) << 0;
+        QTest::newRow("right edge") << QPoint(797, 300) << int(Qt::RightEdge);
+        QTest::newRow("top edge") << QPoint(400, 0) << int(Qt::TopEdge);
+        QTest::newRow("bottom edge") << QPoint(400, 597) << int(Qt::BottomEdge);
+        QTest::newRow("inside") << QPoint(400, 300) << 0;
+    }
+    void frameBordersAndCorners()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(int, edges);
+        QCOMPARE(int(FrameEdgesAt(at, QSize(800, 600))), edges);
+    }
+
+    void speakerVolumeConversions()
+    {
+        QCOMPARE(SpeakerVolume::ToSlider(32768, 0, 65536), 50);
+        QCOMPARE(SpeakerVolume::ToSlider(87, 0, 87), 100);
+        QCOMPARE(SpeakerVolume::ToSlider(5, 7, 7), 0); // an empty range
+        QCOMPARE(SpeakerVolume::FromSlider(33, 0, 65536), 21626L);
+        QCOMPARE(SpeakerVolume::FromSlider(100, 0, 87), 87L);
+        // A machine without that mixer leaves the slider at 0 and ignores writes.
+        SpeakerVolume missing("hw:orx-no-such-card");
+        QVERIFY(!missing.IsOpen());
+        QCOMPARE(missing.SliderValue(), 0);
+        missing.SetFromSlider(70);
+        QCOMPARE(missing.SliderValue(), 0);
+    }
+
+    void aDoubleClickedWindowFillsTheScreenAndComesBack()
+    {
+        FreshConfig("fullscreen");
+        PlayerStart start;
+        start.arguments = {"ORX_Player"};
+        CClientDlg window(start);
+        window.resize(1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect before = window.Video(1).geometry();
+        window.ToggleFullScreen(1);
+        QVERIFY(window.Video(1).isWindow());
+        QCOMPARE(window.FullScreenIndex(), 1);
+        window.ToggleFullScreen(2); // only the full-screen window goes back
+        QCOMPARE(window.FullScreenIndex(), 1);
+        window.ToggleFullScreen(1);
+        QVERIFY(!window.Video(1).isWindow());
+        QCOMPARE(window.Video(1).parentWidget(), &window);
+        QCOMPARE(window.FullScreenIndex(), -1);
+        QCOMPARE(window.Video(1).geometry(), before);
+    }
+
+    void theWheelZoomsAroundTheCursorAndDraggingPans()
+    {
+        QWidget parent;
+        CDlgVideo video(0, &parent);
+        video.resize(400, 300);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        std::vector<uint16_t> pixels(352 * 288, 0x07E0);
+        QL_FRAME frame{};
+        frame.format = QL_FMT_RGB565;
+        frame.width = 352;
+        frame.height = 288;
+        frame.plane[0] = reinterpret_cast<const uint8_t *>(pixels.data());
+        frame.stride[0] = 352 * 2;
+        video.Surface().Present(frame, QRect(2, 2, 396, 296));
+        QSignalSpy clicks(&video, &CDlgVideo::clicked), doubles(&video, &CDlgVideo::doubleClicked);
+        QWheelEvent in(QPointF(100, 80), video.mapToGlobal(QPointF(100, 80)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&video, &in);
+        QVERIFY(video.Zoom() > 1.5);
+        QTest::mousePress(&video, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+        QTest::mouseMove(&video, QPoint(230, 170));
+        QTest::mouseRelease(&video, Qt::LeftButton, Qt::NoModifier, QPoint(230, 170));
+        QCOMPARE(clicks.count(), 1);
+        QTest::mouseDClick(&video, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+        QCOMPARE(doubles.count(), 1); // a double click keeps its full-screen meaning
+        QWheelEvent out(QPointF(100, 80), video.mapToGlobal(QPointF(100, 80)), QPoint(), QPoint(0, -2400),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&video, &out);
+        QCOMPARE(video.Zoom(), 1.0);
+    }
+
+    // The editor is "Voro" beside the player; the player hides until it ends.
+    void theEditorGetsTheMomentAndThePlayerWaitsForIt()
+    {
+        FreshConfig("editor");
+        const QString editor = QCoreApplication::applicationDirPath() + "/Voro";
+        const QString argumentsFile = m_home.filePath("editor-arguments");
+        {
+            QFile script(editor);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\nsleep 0.3\n").arg(argumentsFile).toUtf8());
+        }
+        QFile::setPermissions(editor, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        PlayerStart start;
+        start.arguments = {"ORX_Player"};
+        CClientDlg window(start);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.OpenEditor();
+        QVERIFY(!window.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 10000);
+        QFile::remove(editor);
+        QCOMPARE(ReadAll(argumentsFile).trimmed(),
+                 QByteArray::fromStdString(FormatEditorTime(window.Controller().CurrentTime())));
     }
 
     void layoutsOfOneThreeAndFourWindows()

@@ -49,6 +49,13 @@ struct Gps {
     char northSouth = 'N', eastWest = 'E';
 };
 
+// Qt's keyword macro "signals" would turn the field below into an access
+// specifier in files that include Qt first; it is set aside for this header.
+#ifdef signals
+#pragma push_macro("signals")
+#undef signals
+#define ORX_VEHICLE_SIGNALS_MACRO_SAVED
+#endif
 struct VehicleRecord {
     uint16_t flags = 0;
     uint16_t length = 0; // as stored; set by PackVehicleRecord
@@ -57,6 +64,10 @@ struct VehicleRecord {
     Signals signals;
     Gps gps;
 };
+#ifdef ORX_VEHICLE_SIGNALS_MACRO_SAVED
+#pragma pop_macro("signals")
+#undef ORX_VEHICLE_SIGNALS_MACRO_SAVED
+#endif
 
 // Size of the packed record with these flags.
 size_t VehicleRecordSize(uint16_t flags);

@@ -44,6 +44,8 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
     Picture WantedPicture() const;
     QPixmap PixmapFor(Picture which) const;
@@ -52,6 +54,7 @@ private:
     QString m_names[3];
     bool m_inactive = false;
     bool m_hover = false;
+    bool m_keyboardFocus = false; // focus mark only when tabbed to
     // Pixmaps loaded for the device pixel ratio they were loaded at.
     mutable QPixmap m_pixmaps[3];
     mutable qreal m_loadedRatio = 0;

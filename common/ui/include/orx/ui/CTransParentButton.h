@@ -28,11 +28,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void SetState(State state);
 
     State m_state = State::Normal;
+    bool m_keyboardFocus = false; // focus mark only when tabbed to
 };
 
 } // namespace orx::ui

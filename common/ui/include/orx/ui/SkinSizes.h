@@ -27,6 +27,8 @@ inline constexpr Size kMenuItem{16, 16};
 inline constexpr Size kLamp{24, 24};
 // "Volume1"/"Volume3"/"Volume4": the volume slider's thumb (normal, dragged, disabled).
 inline constexpr Size kSliderThumb{14, 14};
+// "SpinUp", "SpinDown": the arrows of spin boxes, date pickers and combo boxes (SkinStyle.h).
+inline constexpr Size kSpinArrow{8, 5};
 // Height of a slider's channel, drawn in code.
 inline constexpr int kSliderGroove = 4;
 
