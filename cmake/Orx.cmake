@@ -38,6 +38,23 @@ function(orx_add_fuzzer name)
   endif()
 endfunction()
 
+# The environment of tests that start the web engine (the map). Its pages run
+# in helper processes whose sandbox cannot start as root (CI), so tests run
+# them without it.
+set(ORX_WEBENGINE_TEST_ENV
+  "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu --disable-dev-shm-usage"
+  "QTWEBENGINE_DISABLE_SANDBOX=1")
+# Under the sanitizers: the engine's own allocations are left out of the leak
+# report by tests/lsan-webengine.supp (and nothing else is), and the engine's
+# library deletes some of its objects through a base of another size, which
+# the uninstrumented library cannot be told apart from, so that one check is
+# off in these tests only.
+if(ORX_SANITIZE)
+  list(APPEND ORX_WEBENGINE_TEST_ENV
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-webengine.supp:print_suppressions=0")
+endif()
+
 # orx_add_qt_test(NAME SOURCES ... LIBS ... [ENV ...])
 # A Qt Test program (QTEST_MAIN) for the applications' widgets and logic; runs
 # on the offscreen platform with a private configuration folder.

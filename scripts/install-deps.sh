@@ -19,8 +19,14 @@ packages=(
   libpugixml-dev libasio-dev libcurl4-openssl-dev libssl-dev
   # desktop applications, their headless tests and screenshots
   qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth
+  # the embedded map: the web engine, its helper process and resources
+  qt6-webengine-dev libqt6webenginecore6-bin libqt6webengine6-data
   shared-mime-info desktop-file-utils
 )
+
+# The map pages' script library comes from the npm registry at build time; a
+# Node.js that is already there (with its own npm) is used as it is.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do

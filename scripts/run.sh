@@ -20,6 +20,10 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$build/bin/ORX_Player" "$first"
 fi
 shots="$build/run-screenshot"
+# The map's web engine cannot start its sandbox as root.
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu"
+fi
 rm -rf "$shots"
 config=$(mktemp -d)
 trap 'rm -rf "$config"' EXIT

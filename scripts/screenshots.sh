@@ -14,6 +14,10 @@ mkdir -p "$out"
 config=$(mktemp -d)
 trap 'rm -rf "$config"' EXIT
 export ORX_CONFIG_DIR="$config" ORX_DATA_DIR="$build/share/orx" SDL_AUDIODRIVER=dummy
+# The map's web engine cannot start its sandbox as root (CI, containers).
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu"
+fi
 for language in english chinese; do
   flag=""
   [ "$language" = chinese ] && flag="--chinese"

@@ -45,6 +45,7 @@ bool CClientApp::InitInstance(const QStringList &arguments)
 
 int CClientApp::Run(int argc, char **argv)
 {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the map's web engine
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ORX_Player"));
     QApplication::setOrganizationName(QStringLiteral("ORX"));

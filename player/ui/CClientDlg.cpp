@@ -45,6 +45,7 @@ CClientDlg::CClientDlg(PlayerStart start, QWidget *parent) : orx::ui::CSkinFrame
     m_controller->SetLocation(location);
 
     BuildControls();
+    CreateMap();
     m_listController =
         std::make_unique<CFileListController>(m_indexLibrary, m_fileList->Model(), m_start.language);
     m_volumeSlider->SetPos(m_volume.SliderValue());
@@ -60,6 +61,7 @@ CClientDlg::~CClientDlg()
     // Playback presents into the video windows and posts here: stopped first.
     m_controller.reset();
     StoreLocation();
+    if (!m_start.configFile.empty()) WriteMapType(m_start.configFile, m_start.settings.MapType);
 }
 
 bool CClientDlg::IsChinese() const
@@ -195,9 +197,11 @@ void CClientDlg::SetSliderPosition(int64_t position)
     m_timeSlider->SetPos(static_cast<int>(std::clamp<int64_t>(position, 0, INT32_MAX)));
 }
 
+// Stop (with the texts) also takes the track and the car off the map.
 void CClientDlg::ClearVehicleData(bool texts)
 {
     m_vehicle->Clear(texts);
+    if (texts && m_map) m_map->OnStopped();
 }
 
 void CClientDlg::ClearList()
@@ -323,6 +327,9 @@ bool CClientDlg::eventFilter(QObject *watched, QEvent *event)
     // The video area hangs on the duration text: placed again when it moves.
     if (watched == m_duration && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         LayoutVideoWindows();
+    if ((watched == m_mapPlaceholder || (m_mapPlaceholder && watched == m_mapPlaceholder->parentWidget())) &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        PlaceMap();
     return orx::ui::CSkinFrame::eventFilter(watched, event);
 }
 
@@ -331,6 +338,7 @@ void CClientDlg::resizeEvent(QResizeEvent *event)
     orx::ui::CSkinFrame::resizeEvent(event);
     LayoutVideoWindows();
     UpdateMaximiseButton();
+    PlaceMap();
 }
 
 void CClientDlg::mousePressEvent(QMouseEvent *event)

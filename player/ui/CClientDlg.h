@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CDlgVideo.h"
+#include "MapView.h"
 #include "PlaybackController.h"
 #include "SpeakerVolume.h"
 #include "WindowHandle.h"
@@ -80,6 +81,11 @@ public:
     void Refresh();
     // Lays the video windows out for the current mode.
     void LayoutVideoWindows();
+    // The map beside the video: the provider from the Tools menu, and one
+    // position of the vehicle (message 5152 hands it here).
+    MapView &Map() { return *m_map; }
+    bool SwitchMap(int mapType);
+    bool UpdateVehicle(double lon, double lat, const QString &speedText, int direction, MapPosition *shown = nullptr);
 
     // PlayerView
     void ShowMessage(const std::string &text, const std::string &caption) override;
@@ -140,6 +146,8 @@ private:
     void PlayAtCommandLineMoment();
     void DropDown(orx::ui::CMyMenu *menu, QWidget *button);
     void UpdateMaximiseButton();
+    void PlaceMap();
+    void CreateMap();
 
     PlayerStart m_start;
     QlPlayerLibrary m_library;
@@ -180,6 +188,10 @@ private:
     orx::ui::CMyMenu *m_toolMenu = nullptr;
     std::array<QWidget *, 3> m_menuButtons{};
     QWidget *m_goButton = nullptr;
+    QWidget *m_mapPlaceholder = nullptr; // 1153
+    std::unique_ptr<MapView> m_map;
+    class VehicleOnMap;
+    std::unique_ptr<VehicleMapHost> m_mapHost;
 
     // Last: destroyed first, so no library message reaches a dying window.
     std::unique_ptr<WindowHandle> m_messageWindow;

@@ -243,6 +243,8 @@ void CClientDlg::OnMenuCommand(int command)
     case kCmdWindowAll: ShowAllWindows(); break;
     case kCmdVoro: OpenEditor(); break;
     case kCmdCapture: Snapshot(); break;
+    case kCmdGoogleMap: SwitchMap(kMapGoogle); break;
+    case kCmdBaiduMap: SwitchMap(kMapBaidu); break;
     default: break;
     }
 }

@@ -37,6 +37,7 @@ namespace {
 
 constexpr int kMargin = 10;
 constexpr int kRightPanelWidth = 330;
+constexpr int kMapHeight = 250;
 
 template <typename T> T *WithId(T *widget, int id)
 {
@@ -165,6 +166,8 @@ void CClientDlg::BuildMenus()
     m_toolMenu = new orx::ui::CMyMenu(this);
     m_toolMenu->AppendItem(kCmdVoro, MenuText(kCmdVoro, zh), QStringLiteral("Voro1"));
     m_toolMenu->AppendItem(kCmdCapture, MenuText(kCmdCapture, zh), QStringLiteral("capture1"));
+    m_toolMenu->AppendItem(kCmdGoogleMap, MenuText(kCmdGoogleMap, zh), QStringLiteral("googlemap"));
+    m_toolMenu->AppendItem(kCmdBaiduMap, MenuText(kCmdBaiduMap, zh), QStringLiteral("baidumap"));
     orx::ui::CMyMenu *menus[3] = {m_fileMenu, m_windowMenu, m_toolMenu};
     for (int i = 0; i < 3; ++i) {
         connect(menus[i], &orx::ui::CMyMenu::command, this, &CClientDlg::OnMenuCommand);
@@ -273,6 +276,15 @@ QWidget *CClientDlg::BuildRightPanel()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     const bool zh = IsChinese();
+
+    // The map browser is placed over this placeholder (a child of the window
+    // itself, moved here on every layout).
+    m_mapPlaceholder = WithId(new QWidget(panel), 1153);
+    m_mapPlaceholder->setObjectName(QStringLiteral("mapPlaceholder"));
+    m_mapPlaceholder->setFixedHeight(kMapHeight);
+    m_mapPlaceholder->installEventFilter(this);
+    panel->installEventFilter(this);
+    column->addWidget(m_mapPlaceholder);
 
     m_locationEdit = WithId(new QLineEdit(QString::fromStdString(m_controller->Location()), panel), 1040);
     m_locationEdit->setReadOnly(true);

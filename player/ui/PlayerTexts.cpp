@@ -24,6 +24,8 @@ const std::unordered_map<int, Text> &Menus()
         {kCmdWindowAll, {"Windows 1,2,3,4", "窗口 1,2,3,4"}},
         {kCmdVoro, {"Voro", "Voro 剪辑"}},
         {kCmdCapture, {"Capture", "抓图"}},
+        {kCmdGoogleMap, {"google map", "谷歌地图"}},
+        {kCmdBaiduMap, {"baidu map", "百度地图"}},
     };
     return texts;
 }

@@ -20,6 +20,8 @@ enum MenuCommand {
     kCmdWindowAll = 32815,
     kCmdVoro = 32842,
     kCmdCapture = 32843,
+    kCmdGoogleMap = 32847,
+    kCmdBaiduMap = 32848,
 };
 
 // The menu item text of a command.

@@ -13,6 +13,7 @@
 
 #include "gen/recording_writer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -278,5 +279,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(VehiclePanelTest)
+// The window's map needs the web engine's shared contexts before the application.
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    VehiclePanelTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "vehicle_panel_test.moc"
