@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     const auto &f = r.forward;
     std::printf("forward     %s after %.1f s\n", f.ended ? "ended" : "did NOT end", f.wallSeconds);
     std::printf("  skew      worst %.1f ms; %zu of %zu compared pairs more than one frame apart, and %zu "
-                "while the window behind stood still (a thread not run in time) or the machine stalled; the first "
+                "while the window behind stood still (a thread not run in time) or the machine stalled; "
                 "apart for %.1f ms at most\n",
                 static_cast<double>(f.skew.worstUs) / 1000.0, f.skew.over, f.skew.comparisons, f.skew.excused,
                 static_cast<double>(f.skew.longestApartUs) / 1000.0);
