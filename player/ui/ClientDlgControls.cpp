@@ -118,6 +118,7 @@ void CClientDlg::BuildTopBar()
         auto *button = WithId(new orx::ui::CTransParentButton(DefaultControlText(ids[i]), this), ids[i]);
         button->move(x, y);
         button->resize(button->sizeHint().width(), 22);
+        button->setToolTip(ToolTipText(ids[i], IsChinese()));
         x += button->width() + 2;
         m_menuButtons[i] = button;
     }

@@ -68,6 +68,9 @@ const std::unordered_map<int, Text> &ToolTips()
         {1222, {"Cut a clip in the editor", "在剪辑器中剪辑"}},
         {1226, {"Snapshot of the cameras", "抓拍通道画面"}},
         {1006, {"Time of day to go to", "跳转的时间"}},
+        {1252, {"Open a disk, a folder or a file; exit", "打开录像盘、文件夹或文件；退出"}},
+        {1253, {"Choose the video windows shown", "选择显示的视频窗口"}},
+        {1254, {"Clip editor, snapshot and map", "剪辑器、抓图和地图"}},
         {1007, {"Date to go to", "跳转的日期"}},
     };
     return texts;
