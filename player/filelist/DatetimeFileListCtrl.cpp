@@ -92,7 +92,7 @@ void CDatetimeFileListCtrl::LoadHeadings(const orx::CLanguageX *language)
     viewport()->update();
 }
 
-// The header keeps the Part's fixed 35-pixel date columns; a heading that does
+// The header keeps the list's fixed 35-pixel date columns; a heading that does
 // not fit in the list's own font is drawn in a smaller one rather than cut.
 void CDatetimeFileListCtrl::fitHeaderFont()
 {

@@ -126,19 +126,19 @@ void CClientDlg::BuildTopBar()
         int id;
         const char *skin;
     } windowButtons[] = {{1156, "Min"}, {1155, "Restore"}, {1154, "Close"}};
-    for (const auto &spec : windowButtons) {
-        auto *button = WithId(new orx::ui::CButtonST(this), spec.id);
-        button->SetSkin(QString::fromLatin1(spec.skin));
+    for (const auto &entry : windowButtons) {
+        auto *button = WithId(new orx::ui::CButtonST(this), entry.id);
+        button->SetSkin(QString::fromLatin1(entry.skin));
         button->resize(orx::ui::skin::kWindowButton.width, orx::ui::skin::kWindowButton.height);
-        button->setToolTip(ToolTipText(spec.id, IsChinese()));
+        button->setToolTip(ToolTipText(entry.id, IsChinese()));
         button->setFocusPolicy(Qt::NoFocus);
-        if (spec.id == 1156) connect(button, &QAbstractButton::clicked, this, &QWidget::showMinimized);
-        if (spec.id == 1155) {
+        if (entry.id == 1156) connect(button, &QAbstractButton::clicked, this, &QWidget::showMinimized);
+        if (entry.id == 1155) {
             m_maximise = button;
             connect(button, &QAbstractButton::clicked, this,
                     [this] { isMaximized() ? showNormal() : showMaximized(); });
         }
-        if (spec.id == 1154) connect(button, &QAbstractButton::clicked, this, &QWidget::close);
+        if (entry.id == 1154) connect(button, &QAbstractButton::clicked, this, &QWidget::close);
     }
 }
 

@@ -58,7 +58,7 @@ ButtonArt FaceOnly()
     return art;
 }
 
-void AddButton(std::vector<PictureSpec> &out, const QString &normal, const QString &pressed,
+void AddButton(std::vector<PictureRecipe> &out, const QString &normal, const QString &pressed,
                const QString &disabled, sz::Size size, const ButtonArt &art)
 {
     const std::pair<QString, Variant> variants[] = {
@@ -70,9 +70,9 @@ void AddButton(std::vector<PictureSpec> &out, const QString &normal, const QStri
     }
 }
 
-std::vector<PictureSpec> BuildCatalog()
+std::vector<PictureRecipe> BuildCatalog()
 {
-    std::vector<PictureSpec> out;
+    std::vector<PictureRecipe> out;
     const ButtonSet buttons[] = {
         {"go", sz::kSmallButton, Small(Glyph::Go)},
         {"Stop", sz::kTransportButton, Transport(Glyph::Stop)},
@@ -178,23 +178,23 @@ void PutLe(QByteArray &out, quint32 value, int bytes)
 
 } // namespace
 
-const std::vector<PictureSpec> &SkinCatalog()
+const std::vector<PictureRecipe> &SkinCatalog()
 {
-    static const std::vector<PictureSpec> catalog = BuildCatalog();
+    static const std::vector<PictureRecipe> catalog = BuildCatalog();
     return catalog;
 }
 
-QImage RenderPicture(const PictureSpec &spec, int scale)
+QImage RenderPicture(const PictureRecipe &recipe, int scale)
 {
-    QImage image(spec.size * scale, QImage::Format_ARGB32_Premultiplied);
-    image.fill(spec.alpha ? Qt::transparent : Qt::white);
+    QImage image(recipe.size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(recipe.alpha ? Qt::transparent : Qt::white);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.scale(scale, scale);
-        spec.paint(painter, QSizeF(spec.size));
+        recipe.paint(painter, QSizeF(recipe.size));
     }
-    return image.convertToFormat(spec.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return image.convertToFormat(recipe.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
 QByteArray AlarmSound()
@@ -244,9 +244,9 @@ bool WriteSkin(const QString &folder, QString *error)
         if (error) *error = QStringLiteral("cannot create %1").arg(folder);
         return false;
     }
-    for (const PictureSpec &spec : SkinCatalog()) {
-        if (!WriteIfChanged(dir.filePath(spec.name + ".bmp"), EncodeBmp(RenderPicture(spec, 1), spec.alpha), error) ||
-            !WriteIfChanged(dir.filePath(spec.name + "@2x.png"), PngBytes(RenderPicture(spec, 2)), error))
+    for (const PictureRecipe &recipe : SkinCatalog()) {
+        if (!WriteIfChanged(dir.filePath(recipe.name + ".bmp"), EncodeBmp(RenderPicture(recipe, 1), recipe.alpha), error) ||
+            !WriteIfChanged(dir.filePath(recipe.name + "@2x.png"), PngBytes(RenderPicture(recipe, 2)), error))
             return false;
     }
     return WriteIfChanged(dir.filePath(QString::fromLatin1(kAlarmSoundPath)), AlarmSound(), error);

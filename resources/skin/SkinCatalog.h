@@ -20,17 +20,17 @@ class QPainter;
 
 namespace orx::skin {
 
-struct PictureSpec {
+struct PictureRecipe {
     QString name;
     QSize size; // logical pixels
     bool alpha = true;
     std::function<void(QPainter &, const QSizeF &)> paint;
 };
 
-const std::vector<PictureSpec> &SkinCatalog();
+const std::vector<PictureRecipe> &SkinCatalog();
 
 // The picture drawn at `scale` times its logical size.
-QImage RenderPicture(const PictureSpec &spec, int scale);
+QImage RenderPicture(const PictureRecipe &recipe, int scale);
 
 // The alarm sound's file bytes (a short two-tone chime, 16-bit PCM WAV).
 QByteArray AlarmSound();

@@ -60,8 +60,8 @@ QImage PictureSheet(int width)
     const int cellH = 104;
     const int wideH = 96;
     const int columns = width / cellW;
-    std::vector<const orx::skin::PictureSpec *> small, wide;
-    for (const auto &spec : catalog) (spec.size.width() > 2 * cellW / 3 ? wide : small).push_back(&spec);
+    std::vector<const orx::skin::PictureRecipe *> small, wide;
+    for (const auto &recipe : catalog) (recipe.size.width() > 2 * cellW / 3 ? wide : small).push_back(&recipe);
     const int rows = (static_cast<int>(small.size()) + columns - 1) / columns;
     QImage sheet(width, rows * cellH + static_cast<int>(wide.size()) * wideH, QImage::Format_RGB32);
     sheet.fill(Color(Shade(palette::kSkinFill, 40)));
@@ -69,35 +69,35 @@ QImage PictureSheet(int width)
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
-    auto label = [&](const orx::skin::PictureSpec &spec, const QRect &cell, bool missing) {
-        painter.setPen(spec.alpha ? Color(palette::kText) : QColor(Qt::black));
+    auto label = [&](const orx::skin::PictureRecipe &recipe, const QRect &cell, bool missing) {
+        painter.setPen(recipe.alpha ? Color(palette::kText) : QColor(Qt::black));
         painter.drawText(cell.adjusted(6, 0, -4, -4), Qt::AlignLeft | Qt::AlignBottom,
-                         QStringLiteral("%1  %2x%3").arg(spec.name).arg(spec.size.width()).arg(spec.size.height()));
+                         QStringLiteral("%1  %2x%3").arg(recipe.name).arg(recipe.size.width()).arg(recipe.size.height()));
         if (missing) {
             painter.setPen(Qt::red);
             painter.drawText(cell, Qt::AlignCenter, QStringLiteral("missing"));
         }
     };
     for (size_t i = 0; i < small.size(); ++i) {
-        const auto &spec = *small[i];
+        const auto &recipe = *small[i];
         const QRect cell(static_cast<int>(i % columns) * cellW, static_cast<int>(i / columns) * cellH, cellW - 2,
                          cellH - 2);
-        painter.fillRect(cell, spec.alpha ? SurfaceFor(spec.name) : QColor(Qt::white));
-        const QImage big = LoadNative(PicturePath2x(spec.name));
-        const QImage one = LoadNative(PicturePath(spec.name));
+        painter.fillRect(cell, recipe.alpha ? SurfaceFor(recipe.name) : QColor(Qt::white));
+        const QImage big = LoadNative(PicturePath2x(recipe.name));
+        const QImage one = LoadNative(PicturePath(recipe.name));
         painter.drawImage(cell.left() + 10, cell.top() + 10, big);
         painter.drawImage(cell.left() + 10 + big.width() + 12, cell.top() + 10 + big.height() / 4, one);
-        label(spec, cell, big.isNull() || one.isNull());
+        label(recipe, cell, big.isNull() || one.isNull());
     }
     int y = rows * cellH;
-    for (const auto *spec : wide) {
+    for (const auto *recipe : wide) {
         const QRect cell(0, y, width - 2, wideH - 2);
-        painter.fillRect(cell, spec->alpha ? SurfaceFor(spec->name) : QColor(Qt::white));
-        const QImage big = LoadNative(PicturePath2x(spec->name));
-        const QImage one = LoadNative(PicturePath(spec->name));
+        painter.fillRect(cell, recipe->alpha ? SurfaceFor(recipe->name) : QColor(Qt::white));
+        const QImage big = LoadNative(PicturePath2x(recipe->name));
+        const QImage one = LoadNative(PicturePath(recipe->name));
         painter.drawImage(cell.left() + 10, cell.top() + 8, big);
         painter.drawImage(cell.left() + 10 + qMin(big.width(), 820) + 16, cell.top() + 8, one);
-        label(*spec, cell, big.isNull() || one.isNull());
+        label(*recipe, cell, big.isNull() || one.isNull());
         y += wideH;
     }
     return sheet;
