@@ -1,6 +1,6 @@
 #include "CDlgVideo.h"
 
-#include "Colours.h"
+#include "orx/ui/Palette.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -88,7 +88,7 @@ void CDlgVideo::paintEvent(QPaintEvent *)
         painter.setClipping(false);
     }
     if (m_selected && m_frameShown) {
-        painter.setPen(QPen(colours::SelectedVideoFrame(), 1));
+        painter.setPen(QPen(orx::ui::Color(orx::ui::palette::kSelectedVideoFrame), 1));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }
