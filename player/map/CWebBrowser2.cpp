@@ -133,9 +133,12 @@ bool CWebBrowser2::Navigate(const QUrl &url)
     return true;
 }
 
+// Stops what the shown page is still fetching (tiles). A page that is itself
+// still loading is left to finish: stopping it would leave the map blank
+// until the next navigation, with the browser busy for good.
 void CWebBrowser2::Stop()
 {
-    if (m_view) m_view->stop();
+    if (m_view && !m_loading) m_view->stop();
 }
 
 bool CWebBrowser2::RunScript(const QString &code)

@@ -43,6 +43,7 @@ public:
     void SetTileSource(const QString &tileTemplate);
 
     bool Navigate(const QUrl &url);
+    // Stops the page's own fetches; a page still loading goes on loading.
     void Stop();
     // True from the start of a navigation until it has finished.
     bool IsBusy() const { return m_loading; }

@@ -105,9 +105,14 @@ void MapView::OnStopped()
     m_map->Stop();
 }
 
+bool MapView::IsBusy() const
+{
+    return m_updating || m_browser.IsBusy();
+}
+
 bool MapView::IsReady() const
 {
-    return !m_updating && !m_browser.IsBusy() && m_browser.HasDocument();
+    return !IsBusy() && m_browser.HasDocument();
 }
 
 // NeedRectify waits in a local event loop; a position arriving meanwhile is

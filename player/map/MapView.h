@@ -81,8 +81,10 @@ public:
     // Playback stopped: the track and the car go.
     void OnStopped();
 
-    // Whether a position can be drawn now: the page has loaded and no
-    // correction is waiting for it.
+    // True while the page loads or a correction waits for it: a position
+    // arriving now is dropped.
+    bool IsBusy() const;
+    // Whether a position can be drawn now: not busy and the page has loaded.
     bool IsReady() const;
     // Draws a position already corrected, as texts ("-73.1234567"): the track
     // line grows, and the car follows when that worked.

@@ -22,19 +22,19 @@ private:
 
 } // namespace
 
-// The vehicle panel's positions go to whichever map is shown. The panel's
-// texts follow every position; the map itself drops positions while its page
-// loads (and then shows them unconverted in the texts).
+// The vehicle panel's positions go to whichever map is shown. A position
+// arriving while the page loads (or while a correction waits for the page) is
+// dropped, texts included. A page that failed to load is not busy: positions
+// are then shown in the texts, uncorrected unless the service converts them.
 class CClientDlg::VehicleOnMap : public VehicleMapHost {
 public:
     explicit VehicleOnMap(std::unique_ptr<MapView> &map) : m_map(map) {}
-    bool IsMapReady() const override { return true; }
-    void ConvertPosition(float lon, float lat, float &outLon, float &outLat) override
+    bool IsMapReady() const override { return !m_map || !m_map->IsBusy(); }
+    void ConvertPosition(double lon, double lat, double &outLon, double &outLat) override
     {
-        double x = lon, y = lat;
-        if (m_map && m_map->IsReady()) m_map->Correct(&x, &y);
-        outLon = static_cast<float>(x);
-        outLat = static_cast<float>(y);
+        outLon = lon;
+        outLat = lat;
+        if (m_map) m_map->Correct(&outLon, &outLat);
     }
     void ShowVehicle(const VehicleState &state) override
     {

@@ -223,7 +223,7 @@ void CVehiclePanel::OnPositionMessage(intptr_t stamp)
     if (stamp != intptr_t(m_generation.load())) return;
     if (m_map && !m_map->IsMapReady()) return;
     PositionConverter convert;
-    if (m_map) convert = [this](float lon, float lat, float &outLon, float &outLat) {
+    if (m_map) convert = [this](double lon, double lat, double &outLon, double &outLat) {
         m_map->ConvertPosition(lon, lat, outLon, outLat);
     };
     switch (UpdateVehicleState(m_receiver.Latest(), m_speedUnit, convert, m_state)) {

@@ -38,7 +38,7 @@ public:
     // False while its page loads: the position update is dropped.
     virtual bool IsMapReady() const = 0;
     // Into the map's coordinates (signed degrees); left as they are on failure.
-    virtual void ConvertPosition(float lon, float lat, float &outLon, float &outLat) = 0;
+    virtual void ConvertPosition(double lon, double lat, double &outLon, double &outLat) = 0;
     virtual void ShowVehicle(const VehicleState &state) = 0;
 };
 

@@ -13,10 +13,12 @@ uint8_t ClampSample(double value)
     return static_cast<uint8_t>(value);
 }
 
-float JoinDegrees(uint8_t degrees, uint8_t minutes, uint32_t seconds)
+// Minutes and seconds (in 1e-7 arc-seconds) become whole 1e-7 degrees,
+// truncated; counted in integers so an exact value never loses its last step.
+double JoinDegrees(uint8_t degrees, uint8_t minutes, uint32_t seconds)
 {
-    const double fraction = std::trunc(minutes / 60.0 * 1e7 + seconds / 3600.0);
-    return static_cast<float>(degrees + fraction / 1e7);
+    const uint64_t tenMillionths = (uint64_t(minutes) * 600000000u + seconds) / 3600u;
+    return degrees + double(tenMillionths) / 1e7;
 }
 
 } // namespace
@@ -65,7 +67,7 @@ std::string SpeedText(const vehicle::Gps &gps, int speedUnit)
     return text;
 }
 
-bool RecordPosition(const vehicle::Gps &gps, float &lon, float &lat)
+bool RecordPosition(const vehicle::Gps &gps, double &lon, double &lat)
 {
     if ((gps.eastWest != 'E' && gps.eastWest != 'W') || (gps.northSouth != 'N' && gps.northSouth != 'S')) return false;
     lon = JoinDegrees(gps.lonDegrees, gps.lonMinutes, gps.lonSeconds);
@@ -73,10 +75,10 @@ bool RecordPosition(const vehicle::Gps &gps, float &lon, float &lat)
     return true;
 }
 
-std::string SignedCoordinateText(char letter, float magnitude)
+std::string SignedCoordinateText(char letter, double magnitude)
 {
     char text[48];
-    std::snprintf(text, sizeof text, "%c%3.7f", letter, double(magnitude));
+    std::snprintf(text, sizeof text, "%c%3.7f", letter, magnitude);
     std::string s(text);
     if (s[0] == 'W' || s[0] == 'S')
         s[0] = '-';
@@ -95,13 +97,13 @@ PositionOutcome UpdateVehicleState(const vehicle::VehicleRecord &r, int speedUni
         state.latText.clear();
         return PositionOutcome::Cleared;
     }
-    float lon = 0, lat = 0;
+    double lon = 0, lat = 0;
     if (!RecordPosition(r.gps, lon, lat)) return PositionOutcome::Ignored;
     // Converted with its sign, so a western or southern position is never taken
     // for one inside the offset area; shown as letter and magnitude.
     if (r.gps.eastWest == 'W') lon = -lon;
     if (r.gps.northSouth == 'S') lat = -lat;
-    float outLon = lon, outLat = lat;
+    double outLon = lon, outLat = lat;
     if (convert) convert(lon, lat, outLon, outLat);
     if (!std::isfinite(outLon) || !std::isfinite(outLat)) outLon = lon, outLat = lat;
     state.valid = true;

@@ -32,21 +32,23 @@ int DirectionIndex(uint16_t course);
 double SpeedValue(const vehicle::Gps &gps, int speedUnit);
 std::string SpeedText(const vehicle::Gps &gps, int speedUnit); // "%.2f"
 
-// The position of the GPS block in degrees as magnitudes (single precision,
-// truncated to 1e-7 degree); false unless the hemisphere bytes are N/S and E/W.
-bool RecordPosition(const vehicle::Gps &gps, float &lon, float &lat);
+// The position of the GPS block in degrees as magnitudes, truncated to 1e-7
+// degree; false unless the hemisphere bytes are N/S and E/W. Double precision:
+// a float keeps a longitude above 100 degrees only to about 4e-6 degree, less
+// than the seven decimals shown and drawn.
+bool RecordPosition(const vehicle::Gps &gps, double &lon, double &lat);
 
 // "%c%3.7f" of the letter and the magnitude, then the letter turned into a sign
 // ("W"/"S" become "-", "E"/"N" go away).
-std::string SignedCoordinateText(char letter, float magnitude);
+std::string SignedCoordinateText(char letter, double magnitude);
 
 // Map conversion of a signed position (degrees, east and north positive).
-using PositionConverter = std::function<void(float lon, float lat, float &outLon, float &outLat)>;
+using PositionConverter = std::function<void(double lon, double lat, double &outLon, double &outLat)>;
 
 // What the panel shows and the map reads: the last position handed on.
 struct VehicleState {
     bool valid = false;        // a position is shown
-    float lon = 0, lat = 0;    // converted, signed degrees
+    double lon = 0, lat = 0;   // converted, signed degrees
     std::string lonText, latText; // as shown, signed ("116.3912345", "-33.8567890")
     std::string speedText;
     double speed = 0;          // in the unit shown

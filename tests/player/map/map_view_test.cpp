@@ -247,6 +247,20 @@ private slots:
         QCOMPARE(State(*view)["segments"].toArray()[0].toArray().size(), 1);
     }
 
+    // Playback stopping while the page still loads (the player opens a
+    // recording right at start) must not leave the map blank and busy.
+    void stopWhileThePageLoadsLetsItFinish()
+    {
+        MapView view(orx::kMapGoogle, {}, kMapFolder);
+        view.Show(m_window);
+        view.Place(QRect(0, 0, 400, 300));
+        QVERIFY(view.IsBusy());
+        view.OnStopped();
+        QTRY_VERIFY_WITH_TIMEOUT(view.IsReady(), 30000);
+        QVERIFY(view.UpdateVehicle(116.39, 39.90, "1.00", 0));
+        QCOMPARE(State(view)["segments"].toArray()[0].toArray().size(), 1);
+    }
+
     void mapTypeSevenOpensTheGooglePage()
     {
         auto view = Open(7);

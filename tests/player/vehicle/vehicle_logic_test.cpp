@@ -233,35 +233,35 @@ TEST(VehicleData, PositionTextsAndSigns)
     r.gps.lonDegrees = 116, r.gps.lonMinutes = 23, r.gps.lonSeconds = 510000000; // 116 deg 23' 51.0"
     VehicleState state;
     ASSERT_EQ(UpdateVehicleState(r, 0, {}, state), PositionOutcome::Updated);
-    // Single precision, printed with seven decimals.
-    EXPECT_EQ(state.latText, "39.9086990");
-    EXPECT_EQ(state.lonText, "116.3974991");
+    // Seven exact decimals (a float would read 116.3974991).
+    EXPECT_EQ(state.latText, "39.9087000");
+    EXPECT_EQ(state.lonText, "116.3975000");
     EXPECT_EQ(state.speedText, "60.00");
     EXPECT_EQ(state.direction, 6);
     EXPECT_EQ(state.updates, 1u);
-    EXPECT_FLOAT_EQ(state.lat, 39.9087f);
+    EXPECT_DOUBLE_EQ(state.lat, 39.9087);
 
     r.gps.eastWest = 'W';
     r.gps.northSouth = 'S';
     ASSERT_EQ(UpdateVehicleState(r, 0, {}, state), PositionOutcome::Updated);
-    EXPECT_EQ(state.latText, "-39.9086990");
-    EXPECT_EQ(state.lonText, "-116.3974991");
+    EXPECT_EQ(state.latText, "-39.9087000");
+    EXPECT_EQ(state.lonText, "-116.3975000");
 
     // The converter sees the signed position: a western one is not moved as if
     // it lay in the offset area.
-    std::vector<std::pair<float, float>> seen;
-    auto convert = [&](float lon, float lat, float &outLon, float &outLat) {
+    std::vector<std::pair<double, double>> seen;
+    auto convert = [&](double lon, double lat, double &outLon, double &outLat) {
         seen.push_back({lon, lat});
-        outLon = lon + (lon > 0 ? 0.5f : 0.f);
+        outLon = lon + (lon > 0 ? 0.5 : 0.0);
         outLat = lat;
     };
     ASSERT_EQ(UpdateVehicleState(r, 0, convert, state), PositionOutcome::Updated);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_LT(seen[0].first, 0);
-    EXPECT_EQ(state.lonText, "-116.3974991");
+    EXPECT_EQ(state.lonText, "-116.3975000");
     r.gps.eastWest = 'E';
     UpdateVehicleState(r, 0, convert, state);
-    EXPECT_EQ(state.lonText, "116.8974991");
+    EXPECT_EQ(state.lonText, "116.8975000");
 
     // Invalid fix: texts empty. Foreign hemisphere bytes or no GPS block: ignored.
     r.gps.fix = 'V';
@@ -277,18 +277,30 @@ TEST(VehicleData, PositionTextsAndSigns)
     EXPECT_EQ(UpdateVehicleState(r, 0, {}, state), PositionOutcome::Ignored);
 }
 
-TEST(VehicleData, PositionIsTruncatedToTenMillionthsInSinglePrecision)
+TEST(VehicleData, PositionIsTruncatedToTenMillionths)
 {
-    vehicle::Gps gps;
-    gps.northSouth = 'N', gps.eastWest = 'E';
-    gps.lonDegrees = 0, gps.lonMinutes = 0, gps.lonSeconds = 35999; // 0.0035999" = 9.9997e-7 degree
-    gps.latDegrees = 0, gps.latMinutes = 59, gps.latSeconds = 0;
-    float lon = 0, lat = 0;
-    ASSERT_TRUE(RecordPosition(gps, lon, lat));
-    EXPECT_EQ(lon, float(9 / 1e7));
-    EXPECT_EQ(lat, float(0 + 9833333 / 1e7));
-    EXPECT_EQ(SignedCoordinateText('S', 0.5f), "-0.5000000");
-    EXPECT_EQ(SignedCoordinateText('N', 5.25f), "5.2500000");
+    struct Case {
+        uint8_t degrees, minutes;
+        uint32_t seconds; // 1e-7 arc-seconds
+        const char *text;
+    };
+    const Case cases[] = {
+        {0, 0, 35999, "0.0000009"},        // 9.9997e-7 degree
+        {0, 59, 0, "0.9833333"},
+        {114, 3, 376200000, "114.0604500"}, // 3' 37.62": exactly 0.06045
+        {179, 59, 599999999, "179.9999999"}, // 59.9999999"
+    };
+    for (const Case &c : cases) {
+        vehicle::Gps gps;
+        gps.northSouth = 'N', gps.eastWest = 'E';
+        gps.lonDegrees = c.degrees, gps.lonMinutes = c.minutes, gps.lonSeconds = c.seconds;
+        double lon = 0, lat = 0;
+        ASSERT_TRUE(RecordPosition(gps, lon, lat));
+        EXPECT_EQ(SignedCoordinateText('E', lon), c.text);
+        EXPECT_NEAR(lon, vehicle::GpsLongitude(gps), 1e-7);
+    }
+    EXPECT_EQ(SignedCoordinateText('S', 0.5), "-0.5000000");
+    EXPECT_EQ(SignedCoordinateText('N', 5.25), "5.2500000");
 }
 
 TEST(SignalLamps, BrakeRecordsEvery500MsKeepTheLampLit)

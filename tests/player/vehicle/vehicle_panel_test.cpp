@@ -49,9 +49,9 @@ public:
     bool ready = false;
     std::vector<VehicleState> shown;
     bool IsMapReady() const override { return ready; }
-    void ConvertPosition(float lon, float lat, float &outLon, float &outLat) override
+    void ConvertPosition(double lon, double lat, double &outLon, double &outLat) override
     {
-        outLon = lon + 0.25f;
+        outLon = lon + 0.25;
         outLat = lat;
     }
     void ShowVehicle(const VehicleState &state) override { shown.push_back(state); }
@@ -254,9 +254,13 @@ private slots:
         QCOMPARE(QLE_Common_Function_UpdateXY(116.377817f, 39.911954f, &lon, &lat), 1);
         QVERIFY(std::abs(lon - 116.384047f) < 2e-5f && std::abs(lat - 39.913345f) < 2e-5f);
         QTRY_VERIFY_WITH_TIMEOUT(window.Controller().IsPlaying(), 10000);
+        // Opening the recording stopped playback while the map's page was
+        // still loading: the page loads all the same.
+        QTRY_VERIFY_WITH_TIMEOUT(window.Map().IsReady(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(panel.State().updates >= 2, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(panel.Graph().History().Filled() >= 5, 5000);
-        // The shown position is the latest record's own (no map: unconverted).
+        // The shown position is the latest record's own (WGS-84 tiles and no
+        // conversion service: unconverted).
         const VehicleRecord latest = panel.Receiver().Latest();
         QVERIFY(std::abs(panel.LatText().toDouble() - vehicle::GpsLatitude(latest.gps)) < 0.01);
         QVERIFY(std::abs(panel.LonText().toDouble() - vehicle::GpsLongitude(latest.gps)) < 0.01);
