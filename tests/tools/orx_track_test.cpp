@@ -168,6 +168,39 @@ TEST_F(OrxTrack, CsvOfOneRecordingHasTheDocumentedColumns)
     }
 }
 
+// Recorders keep local time; with --utc-offset every time is moved to UTC.
+TEST_F(OrxTrack, UtcOffsetMovesEveryTimeToUtc)
+{
+    const std::string file = s_files->front();
+    const auto times = [&](const std::string &format, const std::string &offset) {
+        const fs::path out = *s_dir / ("offset." + format);
+        const auto r = runOrx(*s_dir, format + " " + quote(file) + " -o " + quote(out.string()) + offset);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<int64_t> seconds;
+        const std::string text = slurp(out);
+        for (size_t at = 0; (at = text.find(format == "gpx" ? "<time>" : "\n2", at)) != std::string::npos; ++at) {
+            struct tm tm {};
+            const size_t from = at + (format == "gpx" ? 6 : 1);
+            if (!strptime(text.substr(from, 19).c_str(), format == "gpx" ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S", &tm))
+                return std::vector<int64_t>{};
+            seconds.push_back(timegm(&tm));
+        }
+        return seconds;
+    };
+    const struct {
+        std::string format, offset;
+        int64_t shift; // seconds subtracted
+    } cases[] = {{"csv", "+08:00", 8 * 3600}, {"csv", "+0530", 5 * 3600 + 1800},
+                 {"gpx", "-05:00", -5 * 3600}, {"gpx", "+14", 14 * 3600}, {"gpx", "+00:00", 0}};
+    for (const auto &c : cases) {
+        const std::vector<int64_t> local = times(c.format, "");
+        const std::vector<int64_t> utc = times(c.format, " --utc-offset " + c.offset);
+        ASSERT_GT(local.size(), 20u) << c.format;
+        ASSERT_EQ(utc.size(), local.size()) << c.offset;
+        for (size_t i = 0; i < local.size(); ++i) ASSERT_EQ(utc[i], local[i] - c.shift) << c.offset << " #" << i;
+    }
+}
+
 TEST_F(OrxTrack, BadInputIsRefusedAndTheOutputKept)
 {
     const fs::path out = *s_dir / "kept.gpx";
@@ -185,6 +218,10 @@ TEST_F(OrxTrack, BadInputIsRefusedAndTheOutputKept)
         {"csv " + quote((*s_dir / "empty").string()) + " -o " + quote(out.string()), 1, "no recordings"},
         {"gpx " + quote(s_files->front()), 2, "-o"},
         {"csv", 2, "needs one PATH"},
+        {"csv " + quote(s_files->front()) + " -o " + quote(out.string()) + " --utc-offset 8", 2, "--utc-offset"},
+        {"csv " + quote(s_files->front()) + " -o " + quote(out.string()) + " --utc-offset +15:00", 2, "--utc-offset"},
+        {"gpx " + quote(s_files->front()) + " -o " + quote(out.string()) + " --utc-offset +08:60", 2, "--utc-offset"},
+        {"gpx " + quote(s_files->front()) + " -o " + quote(out.string()) + " --utc-offset", 2, "--utc-offset"},
     };
     for (const auto &c : cases) {
         const auto r = runOrx(*s_dir, c.args);

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <filesystem>
+#include <regex>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -115,6 +116,19 @@ bool HasValidFix(const vehicle::VehicleRecord &r)
 {
     return (r.flags & vehicle::kFlagGps) && r.gps.fix == 'A' && (r.gps.northSouth == 'N' || r.gps.northSouth == 'S') &&
            (r.gps.eastWest == 'E' || r.gps.eastWest == 'W');
+}
+
+bool ParseUtcOffset(const std::string &text, int64_t *offsetUs)
+{
+    static const std::regex form(R"(([+-])(\d{1,2})(?::?(\d{2}))?)");
+    std::smatch m;
+    if (!std::regex_match(text, m, form)) return false;
+    const int hours = std::stoi(m[2].str());
+    const int minutes = m[3].matched ? std::stoi(m[3].str()) : 0;
+    if (minutes > 59 || hours * 60 + minutes > 14 * 60) return false;
+    const int64_t us = (int64_t(hours) * 60 + minutes) * 60 * 1000000;
+    *offsetUs = m[1] == "-" ? -us : us;
+    return true;
 }
 
 std::vector<TrackPoint> ReadTrack(const std::string &path)

@@ -26,6 +26,10 @@ bool HasValidFix(const vehicle::VehicleRecord &record);
 // recordings.
 std::vector<TrackPoint> ReadTrack(const std::string &path);
 
+// A UTC offset, "+hh:mm", "-hh:mm", "+hh" or "+hhmm" (at most 14 hours), as
+// microseconds; false for anything else.
+bool ParseUtcOffset(const std::string &text, int64_t *offsetUs);
+
 std::string TrackGpx(const std::vector<TrackPoint> &points, const std::string &name);
 std::string TrackCsv(const std::vector<TrackPoint> &points);
 
