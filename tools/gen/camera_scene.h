@@ -40,7 +40,7 @@ public:
 
 private:
     int m_channel, m_width, m_height, m_kind;
-    std::vector<uint8_t> m_still; // the parts that do not move, I420
+    std::vector<uint8_t> m_still; // what stays still in the picture, I420
     Canvas m_stillCanvas;
     PictureStamp m_nameStamp, m_timeStamp;
     std::string m_name;

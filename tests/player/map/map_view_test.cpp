@@ -6,13 +6,13 @@
 #include "MapView.h"
 
 #include "../../TempDir.h"
+#include "../MapTestSupport.h"
 #include "TlsStub.h"
 
 #include "orx/common/Settings.h"
 
 #include <QApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QWebEnginePage>
@@ -74,12 +74,6 @@ class MapViewTest : public QObject {
         return view;
     }
 
-    QJsonObject State(MapView &view)
-    {
-        return QJsonDocument::fromJson(Eval(view.Browser().View()->page(), "orxMapState()").toString().toUtf8())
-            .object();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -108,7 +102,7 @@ private slots:
             QVERIFY2(Eval(page, QStringLiteral("typeof %1").arg(name)).toString() == "function", name);
         QCOMPARE(Eval(page, "typeof needRectify").toString() == "function", rectify);
         // Without tiles: a grid background and a scale, and nothing fetched.
-        const QJsonObject state = State(*view);
+        const QJsonObject state = MapPageState(*view);
         QVERIFY(state["gridTiles"].toInt() > 0);
         QVERIFY(state["scale"].toBool());
         QVERIFY(!state["tiles"].toBool());
@@ -121,7 +115,7 @@ private slots:
         const double route[][2] = {{116.3912345, 39.9071234}, {116.3923456, 39.9082345}, {-73.9856789, -33.4489123}};
         for (const auto &p : route) QVERIFY(view->UpdateVehicle(p[0], p[1], "37.28", 2));
         QVERIFY(view->Map().AddTrackPoint("10.5", "-20.25"));
-        const QJsonObject state = State(*view);
+        const QJsonObject state = MapPageState(*view);
         const QJsonArray segment = state["segments"].toArray()[0].toArray();
         QCOMPARE(segment.size(), 3);
         for (int i = 0; i < 3; ++i) {
@@ -134,10 +128,10 @@ private slots:
         QCOMPARE(state["car"].toObject()["lon"].toDouble(), segment[2].toArray()[0].toDouble());
         // A new stretch starts when asked; clearing empties the page.
         QVERIFY(view->Map().AddTrackLine("1.0", "2.0", false));
-        QCOMPARE(State(*view)["segments"].toArray().size(), 2);
+        QCOMPARE(MapPageState(*view)["segments"].toArray().size(), 2);
         view->OnStopped();
-        QCOMPARE(State(*view)["segments"].toArray().size(), 0);
-        QVERIFY(State(*view)["car"].isNull());
+        QCOMPARE(MapPageState(*view)["segments"].toArray().size(), 0);
+        QVERIFY(MapPageState(*view)["car"].isNull());
     }
 
     void carTurnsWithTheDirectionIndex()
@@ -146,7 +140,7 @@ private slots:
         for (int index = 0; index < 8; ++index) {
             const QString speed = QString::number(10 + index) + ".50";
             QVERIFY(view->UpdateVehicle(116.39, 39.90 + index * 0.001, speed, index));
-            const QJsonObject state = State(*view);
+            const QJsonObject state = MapPageState(*view);
             const int heading = (360 - index * 45) % 360;
             QCOMPARE(state["carTransform"].toString(), QStringLiteral("rotate(%1deg)").arg(heading));
             QCOMPARE(state["car"].toObject()["direction"].toInt(), index);
@@ -164,9 +158,9 @@ private slots:
         QVERIFY(view->Map().ZoomOut());
         QTRY_COMPARE(view->Map().GetZoom(), 10);
         QVERIFY(view->Map().CarCenter(true)); // the page is told "false": no following
-        QVERIFY(!State(*view)["following"].toBool());
+        QVERIFY(!MapPageState(*view)["following"].toBool());
         QVERIFY(view->Map().CarCenter(false));
-        QVERIFY(State(*view)["following"].toBool());
+        QVERIFY(MapPageState(*view)["following"].toBool());
         QVERIFY(view->Map().ReSetCenter());
         QVERIFY(view->Map().Resize());
         // Without a page every call fails.
@@ -184,7 +178,7 @@ private slots:
         QVERIFY(!view->Map().PlaceCar("1", "2", 0, "alert(1)"));
         QVERIFY(!view->Map().AddTrackPoint("1e3", "2"));
         QVERIFY(!view->UpdateVehicle(NAN, 39.0, "1.00", 0));
-        QCOMPARE(State(*view)["segments"].toArray().size(), 0);
+        QCOMPARE(MapPageState(*view)["segments"].toArray().size(), 0);
     }
 
     void needRectifyFollowsTheTileDatum()
@@ -244,7 +238,7 @@ private slots:
         QVERIFY(!view->UpdateVehicle(116.39, 39.90, "1.00", 0));
         QTRY_VERIFY_WITH_TIMEOUT(view->Browser().HasDocument(), 30000);
         QVERIFY(view->UpdateVehicle(116.39, 39.90, "1.00", 0));
-        QCOMPARE(State(*view)["segments"].toArray()[0].toArray().size(), 1);
+        QCOMPARE(MapPageState(*view)["segments"].toArray()[0].toArray().size(), 1);
     }
 
     // Playback stopping while the page still loads (the player opens a
@@ -258,7 +252,7 @@ private slots:
         view.OnStopped();
         QTRY_VERIFY_WITH_TIMEOUT(view.IsReady(), 30000);
         QVERIFY(view.UpdateVehicle(116.39, 39.90, "1.00", 0));
-        QCOMPARE(State(view)["segments"].toArray()[0].toArray().size(), 1);
+        QCOMPARE(MapPageState(view)["segments"].toArray()[0].toArray().size(), 1);
     }
 
     void mapTypeSevenOpensTheGooglePage()
@@ -266,7 +260,7 @@ private slots:
         auto view = Open(7);
         QCOMPARE(view->MapType(), orx::kMapGoogle);
         QVERIFY(view->PageUrl().contains("gmap/LocalGoogle.html"));
-        QCOMPARE(State(*view)["provider"].toString(), QStringLiteral("google"));
+        QCOMPARE(MapPageState(*view)["provider"].toString(), QStringLiteral("google"));
     }
 
     // The page reaches nothing but local files, and the tile host when one is set.
@@ -295,7 +289,7 @@ private slots:
         tiles.tileUrl = QStringLiteral("http://localhost:%1/{z}/{x}/{y}.png").arg(server.serverPort()).toStdString();
         auto view = Open(orx::kMapGoogle, tiles);
         QTRY_VERIFY_WITH_TIMEOUT(connections > 0, 15000); // the tiles are asked for
-        QVERIFY(State(*view)["tiles"].toBool());
+        QVERIFY(MapPageState(*view)["tiles"].toBool());
         for (int seen = -1; seen != connections;) {
             seen = connections;
             QTest::qWait(1000);
@@ -316,14 +310,14 @@ private slots:
         QVERIFY(!view->SwitchTo(orx::kMapGoogle, playback));
         QVERIFY(!view->SwitchTo(7, playback));
         QVERIFY(playback.calls.isEmpty());
-        QCOMPARE(State(*view)["segments"].toArray().size(), 1);
+        QCOMPARE(MapPageState(*view)["segments"].toArray().size(), 1);
         // The other one: paused, replaced, resumed.
         QVERIFY(view->SwitchTo(orx::kMapBaidu, playback));
         QCOMPARE(playback.calls, (QStringList{"pause", "play"}));
         QCOMPARE(view->MapType(), orx::kMapBaidu);
         QTRY_VERIFY_WITH_TIMEOUT(view->Browser().HasDocument(), 30000);
-        QCOMPARE(State(*view)["provider"].toString(), QStringLiteral("baidu"));
-        QCOMPARE(State(*view)["segments"].toArray().size(), 0);
+        QCOMPARE(MapPageState(*view)["provider"].toString(), QStringLiteral("baidu"));
+        QCOMPARE(MapPageState(*view)["segments"].toArray().size(), 0);
         // Not playing: no pause, no play.
         playback.calls.clear();
         playback.playing = false;

@@ -5,10 +5,11 @@
 // `orx csv`, which reads the files on its own, apart from playback.
 #include "CClientApp.h"
 
+#include "../MapTestSupport.h"
+
 #include "ORX_Common_Function.h"
 
 #include "orx/common/ConfigPaths.h"
-#include "orx/common/Xml.h"
 
 #include "gen/demo_disk.h"
 
@@ -16,12 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QtTest>
 
 #include <cmath>
@@ -33,18 +31,6 @@ namespace {
 struct Position {
     double lon = 0, lat = 0;
 };
-
-QJsonObject PageState(QWebEnginePage *page)
-{
-    QString json;
-    bool done = false;
-    page->runJavaScript(QStringLiteral("orxMapState()"), [&](const QVariant &v) {
-        json = v.toString();
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) qWarning("no answer from the map page");
-    return QJsonDocument::fromJson(json.toUtf8()).object();
-}
 
 std::vector<Position> TrackOf(const QJsonObject &state)
 {
@@ -67,12 +53,6 @@ std::vector<Position> ReadCsv(const QString &path)
         if (fields.size() > 2) rows.push_back({fields[2].toDouble(), fields[1].toDouble()});
     }
     return rows;
-}
-
-bool SetSetting(const std::string &configFile, const std::string &path, const std::string &value)
-{
-    orx::XmlExtern config;
-    return config.Open(configFile) && orx::CXml::SetNodeText(config.SelectSingleNode(path), value) && config.Save();
 }
 
 } // namespace
@@ -127,8 +107,8 @@ private slots:
         qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
         qputenv("HOME", home.path().toUtf8());
         const std::string config = orx::EnsureConfigFile();
-        QVERIFY(SetSetting(config, "system//Parameter//MapType", "1"));
-        QVERIFY(SetSetting(config, "system//Map//TileDatum", datum.toStdString()));
+        QVERIFY(SetConfigValue(config, "system//Parameter//MapType", "1"));
+        QVERIFY(SetConfigValue(config, "system//Map//TileDatum", datum.toStdString()));
 
         CClientApp app;
         QVERIFY(app.InitInstance({"ORX_Player"}));
@@ -137,10 +117,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window.Controller().IsOpening(), 60000);
         window.Controller().Play();
         QTRY_VERIFY_WITH_TIMEOUT(window.Controller().IsPlaying(), 10000);
-        QWebEnginePage *page = window.Map().Browser().View()->page();
-        QTRY_VERIFY_WITH_TIMEOUT(TrackOf(PageState(page)).size() >= 8, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(TrackOf(MapPageState(window.Map())).size() >= 8, 30000);
         window.Controller().Pause();
-        const QJsonObject state = PageState(page);
+        const QJsonObject state = MapPageState(window.Map());
         QCOMPARE(state["datum"].toString(), datum == "GCJ-02" ? QStringLiteral("gcj02") : QStringLiteral("wgs84"));
         const std::vector<Position> track = TrackOf(state);
 
@@ -176,7 +155,7 @@ private slots:
         QCOMPARE(state["car"].toObject()["lon"].toDouble(), track.back().lon);
         QCOMPARE(state["car"].toObject()["lat"].toDouble(), track.back().lat);
         window.Controller().Stop();
-        QTRY_VERIFY_WITH_TIMEOUT(TrackOf(PageState(page)).empty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(TrackOf(MapPageState(window.Map())).empty(), 5000);
     }
 };
 

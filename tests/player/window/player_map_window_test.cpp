@@ -5,31 +5,20 @@
 #include "CClientDlg.h"
 #include "PlayerTexts.h"
 
+#include "../MapTestSupport.h"
+
 #include "orx/common/ConfigPaths.h"
 #include "orx/common/Settings.h"
 #include "orx/ui/CMyMenu.h"
 #include "orx/ui/ControlId.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace orx::player;
-
-namespace {
-
-QJsonObject PageState(MapView &map)
-{
-    QVariant value;
-    if (!map.Browser().CallFunction(QStringLiteral("orxMapState"), {}, &value)) return {};
-    return QJsonDocument::fromJson(value.toString().toUtf8()).object();
-}
-
-} // namespace
 
 class PlayerMapWindowTest : public QObject {
     Q_OBJECT
@@ -42,13 +31,7 @@ class PlayerMapWindowTest : public QObject {
         QDir().mkpath(dir);
         qputenv("ORX_CONFIG_DIR", dir.toUtf8());
         const std::string file = orx::EnsureConfigFile();
-        QFile f(QString::fromStdString(file));
-        f.open(QIODevice::ReadOnly);
-        QByteArray text = f.readAll();
-        f.close();
-        text.replace("<MapType>1</MapType>", "<MapType>" + QByteArray::number(mapType) + "</MapType>");
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(text);
+        SetConfigValue(file, "system//Parameter//MapType", std::to_string(mapType));
         return file;
     }
 
@@ -83,7 +66,7 @@ private slots:
             QCOMPARE(map.MapType(), orx::kMapGoogle);
             QVERIFY(map.PageUrl().contains("gmap/LocalGoogle.html"));
             QTRY_VERIFY_WITH_TIMEOUT(map.Browser().HasDocument(), 30000);
-            QCOMPARE(PageState(map)["provider"].toString(), QStringLiteral("google"));
+            QCOMPARE(MapPageState(map)["provider"].toString(), QStringLiteral("google"));
 
             // Over the placeholder at the top of the right panel, above the location.
             QWidget *placeholder = orx::ui::FindControl(&window, 1153);
@@ -97,10 +80,10 @@ private slots:
 
             // A position, then Stop: the track and the car go.
             QVERIFY(window.UpdateVehicle(116.39, 39.90, "12.00", 6));
-            QCOMPARE(PageState(map)["segments"].toArray().size(), 1);
+            QCOMPARE(MapPageState(map)["segments"].toArray().size(), 1);
             window.ClearVehicleData(true);
-            QCOMPARE(PageState(map)["segments"].toArray().size(), 0);
-            QVERIFY(PageState(map)["car"].isNull());
+            QCOMPARE(MapPageState(map)["segments"].toArray().size(), 0);
+            QVERIFY(MapPageState(map)["car"].isNull());
 
             // Tools menu: the shown provider changes nothing; the other one replaces it.
             orx::ui::CMyMenu *tools = ToolMenu(window);
@@ -113,7 +96,7 @@ private slots:
             QCOMPARE(map.MapType(), orx::kMapBaidu);
             QCOMPARE(map.Widget(), before); // the same browser, another page
             QTRY_VERIFY_WITH_TIMEOUT(map.Browser().HasDocument(), 30000);
-            QCOMPARE(PageState(map)["provider"].toString(), QStringLiteral("baidu"));
+            QCOMPARE(MapPageState(map)["provider"].toString(), QStringLiteral("baidu"));
         }
         // Written when the window went.
         QCOMPARE(orx::LoadPlayerSettings(config).MapType, orx::kMapBaidu);
